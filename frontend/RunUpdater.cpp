@@ -1,0 +1,26 @@
+#include "frontend/RunUpdater.h"
+
+#include "frontend/SingleInstance.h"
+#include "frontend/frmStart.h"
+
+#include <QApplication>
+
+namespace updater
+{
+
+int RunUpdater(QApplication& app, const std::function<D2xx&()>& driver, const ImageStore& store)
+{
+    InstanceLock lock;
+    if (!lock.TryAcquire())
+    {
+        ShowAlreadyRunning(QCoreApplication::applicationFilePath());
+        return 0; // the running copy is left untouched, and no driver is touched here
+    }
+    frmStart window(driver(), store);
+    QObject::connect(&window, &frmStart::Finished, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    if (!window.Start()) return 0;
+    return app.exec();
+}
+
+} // namespace updater

@@ -1,0 +1,80 @@
+#include "frontend/UpdaterForm.h"
+
+#include "Version.h"
+#include "identify/CheckDevice.h"
+
+namespace updater
+{
+
+std::string WindowCaption()
+{
+    return "Talvora\u00AE Firmware Updater v" + std::to_string(kVersionMajor) + "." +
+           std::to_string(kVersionMinor);
+}
+
+bool UpdaterForm::Form_Load()
+{
+    f.PromptText = kPromptText;
+    f.Ui.SetStatusText(f.PromptText);
+    f.Ui.SetCaption(WindowCaption());
+    f.Link.OpenLink();
+    if (f.Link.LinkStatus != 0)
+    {
+        f.Ui.UnloadWindow();
+        f.Ui.MessageBox("Hardware Not Present", "Serial Link, TPR, or Telemetry Station not found!");
+        return false;
+    }
+    f.Ui.SetProgressVisible(false);
+    f.Ui.ShowPicture(kIdlePicture);
+    f.Ui.SetButtonVisible(0, true);
+    f.Ui.SetButtonVisible(1, false);
+    f.Ui.SetButtonVisible(2, false);
+    f.Ui.SetButtonVisible(3, false);
+    return true;
+}
+
+void UpdaterForm::Button_Click(int index)
+{
+    busy_ = true;
+    f.AbortFlag = 0;
+    switch (index)
+    {
+    case 0:
+        CheckDevice(f);
+        if (f.AbortFlag != 0) ShowIdle();
+        break;
+    case 1:
+        FlashDevice(f);
+        if (f.AbortFlag != 0)
+        {
+            ShowIdle();
+            break;
+        }
+        f.Ui.SetButtonVisible(3, true);
+        f.Ui.SetButtonVisible(1, false);
+        f.Ui.SetButtonVisible(2, false);
+        f.Ui.SetProgressVisible(false);
+        f.Ui.SetStatusText("Flash Complete!");
+        break;
+    case 2:
+    case 3: ShowIdle(); break;
+    default: break;
+    }
+    busy_ = false;
+}
+
+void UpdaterForm::ShowIdle()
+{
+    f.Ui.ShowPicture(kIdlePicture);
+    f.Ui.SetButtonVisible(0, true);
+    f.Ui.SetButtonVisible(1, false);
+    f.Ui.SetButtonVisible(2, false);
+    f.Ui.SetButtonVisible(3, false);
+    f.Ui.SetProgressVisible(false);
+    f.Ui.SetStatusText(f.PromptText);
+    f.Ui.SetDeviceName("");
+}
+
+void UpdaterForm::Form_Unload() { f.Link.CloseLink(); }
+
+} // namespace updater

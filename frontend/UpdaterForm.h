@@ -1,0 +1,48 @@
+// The window's procedures, free of any toolkit: start-up, the four buttons, the idle state and
+// shut-down. The Qt window (frmStart) forwards its events here and implements the controls.
+//
+// States: Idle (picture 100, the prompt, "Find Device") -> Identifying -> Identified (device
+// picture, name and versions; "Flash Device" and "Abort Flash") -> Flashing (progress bar) ->
+// Flash complete ("Ok!") -> Idle. A failure returns to Idle after its message.
+#pragma once
+
+#include "protocol/FormState.h"
+
+#include <string>
+
+namespace updater
+{
+
+constexpr const char* kPromptText = "Put device in programming mode and click button below";
+constexpr int kIdlePicture = 100;
+
+// "Talvora® Firmware Updater v5.8", from the program's version.
+std::string WindowCaption();
+
+class UpdaterForm
+{
+public:
+    UpdaterForm(TPRModule& link, Controls& ui, const ImageStore& store) : f(link, ui, store) {}
+
+    FormState f;
+
+    // Start-up after the running-instance check: caption, prompt, the link, the idle state.
+    // False when no interface box opened: the window has been unloaded and the "Hardware Not
+    // Present" message shown; the program ends.
+    bool Form_Load();
+    void Button_Click(int index);
+    void ShowIdle();
+    // The window closes: close the link, without waiting for an action in progress.
+    void Form_Unload();
+
+    // True while a button's action runs.
+    bool Busy() const { return busy_; }
+
+private:
+    bool busy_ = false;
+};
+
+// "Flash Device": shows the progress bar and runs the update sequence of DeviceType.
+void FlashDevice(FormState& f);
+
+} // namespace updater

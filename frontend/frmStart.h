@@ -1,0 +1,84 @@
+// The updater's one window: a fixed-size dialog with the device picture, the device and status
+// lines, a row of four buttons (one click handler taking the index) and a progress bar. It
+// implements the controls the procedures below it use, and forwards its events to UpdaterForm.
+#pragma once
+
+#include "frontend/UpdaterForm.h"
+#include "images/ImageStore.h"
+#include "link/TPRModule.h"
+
+#include <QDialog>
+#include <array>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace updater
+{
+
+class frmStart : public QDialog, public Controls
+{
+    Q_OBJECT
+public:
+    frmStart(D2xx& driver, const ImageStore& store, QWidget* parent = nullptr);
+    ~frmStart() override;
+
+    // Runs the start-up; shows the window in its idle state, or returns false when no box
+    // opened (the "Hardware Not Present" message has been shown) and the program should end.
+    bool Start();
+
+    // --- Controls ---
+    void SetCaption(const std::string& text) override;
+    void SetStatusText(const std::string& text) override;
+    void SetDeviceName(const std::string& text) override;
+    void ShowPicture(int bitmapId) override;
+    void SetButtonVisible(int index, bool visible) override;
+    void SetButtonEnabled(int index, bool enabled) override;
+    void SetProgressVisible(bool visible) override;
+    void SetProgressMaximum(int maximum) override;
+    void SetProgressValue(float value) override;
+    void MessageBox(const std::string& title, const std::string& text) override;
+    void Yield() override;
+    void UnloadWindow() override;
+
+    // For tests and the bench.
+    UpdaterForm& Form() { return form_; }
+    TPRModule& Link() { return link_; }
+    QPushButton* Button(int index) const { return buttons_.at(index); }
+    QLabel* Picture1() const { return picture_; }
+    QLabel* StatusText() const { return status_; }
+    QLabel* DeviceName() const { return deviceName_; }
+    QProgressBar* ProgressBar() const { return progress_; }
+    int ShownPicture() const { return shownPicture_; }
+    bool Unloaded() const { return unloaded_; }
+
+    // Window geometry: twips of the client area, 15 twips to a pixel.
+    static QRect FromTwips(int left, int top, int width, int height);
+
+signals:
+    // Emitted when the window has been closed and any action has unwound: the program ends.
+    void Finished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void Button_Click(int index);
+    void Unload();
+
+    TPRModule link_;
+    UpdaterForm form_;
+    const ImageStore& store_;
+    QLabel* picture_;
+    QLabel* deviceName_;
+    QLabel* status_;
+    std::array<QPushButton*, 4> buttons_{};
+    QProgressBar* progress_;
+    int shownPicture_ = 0;
+    bool unloaded_ = false;
+    bool closedDuringAction_ = false;
+};
+
+} // namespace updater

@@ -1,0 +1,22 @@
+// updater: installs firmware into Talvora devices through one of the USB interface boxes.
+#include "frontend/RunUpdater.h"
+#include "images/BuiltInImages.h"
+#include "link/SystemDriver.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(updater::kApplicationTitle);
+    QApplication::setQuitOnLastWindowClosed(false);
+    updater::BuiltInImages store;
+    std::unique_ptr<updater::D2xx> driver;
+    return updater::RunUpdater(
+        app,
+        [&driver]() -> updater::D2xx& {
+            driver = updater::OpenSystemDriver();
+            return *driver;
+        },
+        store);
+}

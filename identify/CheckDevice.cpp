@@ -1,0 +1,153 @@
+#include "identify/CheckDevice.h"
+
+#include "identify/DeviceCoding.h"
+#include "identify/DeviceTypeTable.h"
+#include "protocol/Frames.h"
+
+namespace updater
+{
+
+namespace
+{
+constexpr std::int32_t kIdentificationAddress = 16;
+constexpr std::uint8_t kNoFlashableCpu = 13;
+constexpr std::uint8_t kTopVersionKept = 14;
+constexpr int kIdlePicture = 100;
+
+// Decodes reply positions from..to of RxBuffer in place.
+void DecodeReply(TPRModule& link, int from, int to)
+{
+    for (int p = from; p <= to; ++p) link.RxBuffer.at(p - 1) = DecodeDeviceByte(link.Rx(p));
+}
+
+bool SkipsRfQuery(std::uint8_t typeCode) { return typeCode >= 32 && typeCode <= 34; }
+
+// Failures. Each shows one message; the caller then returns the window to idle whenever
+// AbortFlag is non-zero.
+void UsbFailure(FormState& f) // the link is gone: close the window, the program ends
+{
+    f.Ui.UnloadWindow();
+    f.Ui.MessageBox("USB Error", "USB Connection Failure!");
+}
+void NoDevice(FormState& f)
+{
+    f.Ui.MessageBox("Check Device", "No device detected!");
+    f.AbortFlag = -1;
+}
+void ReadError(FormState& f)
+{
+    f.Ui.MessageBox("Read Error", "Error reading device!");
+    f.AbortFlag = -1;
+}
+void NoFlashableCpu(FormState& f) // leaves the checking display; "Find Device" stays
+{
+    f.Ui.MessageBox("CPU Error!", "This device does not have a flashable CPU!");
+}
+void RfFirmwareFailure(FormState& f)
+{
+    f.Ui.MessageBox("RF Firmware Failure!", "This device requires v3.x RF firmware upgrade!");
+    f.AbortFlag = -1;
+}
+void NotSupported(FormState& f)
+{
+    f.AbortFlag = -1;
+    f.Ui.MessageBox("Device not supported!", "Device not currently supported for upgrading!");
+}
+
+bool Purge(FormState& f)
+{
+    f.Link.PurgeLink();
+    return f.Link.LinkStatus == 0;
+}
+} // namespace
+
+bool AcceptedRfPair(std::uint8_t major, std::uint8_t minor)
+{
+    return (major == 32 && (minor == 9 || minor == 19 || minor == 24)) ||
+           (major == 31 && minor == 207);
+}
+
+void CheckDevice(FormState& f)
+{
+    TPRModule& link = f.Link;
+    if (!Purge(f)) return UsbFailure(f);
+    f.Ui.SetStatusText("Checking Device...");
+
+    // Is a device there?
+    AssignRequest(link, "QRV");
+    if (!Exchange(link, 3) || !link.RxStartsWith("QRV")) return NoDevice(f);
+
+    // Identification read: the coded type, version and hardware bytes.
+    AssignRequest(link, "RM", kIdentificationAddress);
+    if (!Exchange(link, 12)) return ReadError(f);
+    if (!Purge(f)) return UsbFailure(f); // also drops any further reply bytes
+    DecodeReply(link, 3, 12);
+    if (!link.RxStartsWith("RM")) return ReadError(f);
+    f.TypeCode = link.Rx(3);
+    f.InstalledVersion = link.Rx(5);
+    f.HardwareCode = link.Rx(7);
+
+    f.PictureId = kIdlePicture;
+    f.DeviceType = 0;
+    const auto row = FindDeviceType(f.TypeCode);
+    if (row)
+    {
+        f.DeviceDisplayName = row->displayName;
+        f.DeviceType = row->deviceType;
+        f.PictureId = row->pictureId;
+        f.ImageLength = row->imageLength;
+    }
+
+    // Top read: these devices keep their installed version at the top of the image area.
+    if (row && row->topRead)
+    {
+        const std::int32_t top = 2 * f.ImageLength - 16;
+        AssignRequest(link, "RM", top);
+        if (!Exchange(link, 18)) return ReadError(f);
+        DecodeReply(link, 3, 18);
+        if (!link.RxStartsWith("RM")) return ReadError(f);
+        const std::uint8_t p17 = link.Rx(17), p18 = link.Rx(18);
+        if (p17 != 0)
+            f.InstalledVersion = p17;
+        else if (p18 != kTopVersionKept)
+            f.InstalledVersion = 0;
+    }
+
+    if (!Purge(f)) return UsbFailure(f);
+    if (f.HardwareCode == kNoFlashableCpu) return NoFlashableCpu(f);
+    if (!Purge(f)) return UsbFailure(f);
+
+    // RF firmware query; the expanders 32 to 34 have no RF part to ask.
+    if (!SkipsRfQuery(f.TypeCode))
+    {
+        AssignRequest(link, "IF");
+        if (!Exchange(link, 6)) return ReadError(f);
+        if (!AcceptedRfPair(link.Rx(3), link.Rx(4))) return RfFirmwareFailure(f);
+    }
+
+    if (f.DeviceType == 0) return NotSupported(f);
+
+    // A device whose picture the program does not carry shows the idle picture instead.
+    f.Ui.ShowPicture(f.Store.Bitmap(f.PictureId) ? f.PictureId : kIdlePicture);
+    f.Ui.SetDeviceName(f.DeviceDisplayName);
+
+    // The version the update installs, read from the built-in image. Without an image for the
+    // device there is nothing to install: refuse it, and read no version byte.
+    UnscrambleImage(f);
+    if (f.AbortFlag != 0) return NotSupported(f);
+    const std::size_t versionIndex =
+        f.HardwareCode <= 14 ? 34 : 2 * static_cast<std::size_t>(f.ImageLength) - 2;
+    if (versionIndex >= f.ImageData.size()) return NotSupported(f);
+    f.ImageVersion = DecodeDeviceByte(f.ImageData[versionIndex]);
+
+    f.Ui.SetStatusText(std::string(CategoryLabel(f.TypeCode)) + FormatVersion(f.InstalledVersion) +
+                       "  -  Upgrading to: v" + FormatVersion(f.ImageVersion));
+
+    f.Ui.SetButtonVisible(0, false);
+    f.Ui.SetButtonVisible(1, true);
+    f.Ui.SetButtonVisible(2, true);
+    f.Ui.SetButtonEnabled(1, true);
+    f.Ui.SetButtonEnabled(2, true);
+}
+
+} // namespace updater

@@ -1,0 +1,165 @@
+#include "link/TPRModule.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace updater
+{
+
+namespace
+{
+constexpr std::uint32_t kFirstDrainTimeoutMs = 100;
+constexpr std::uint32_t kReadTimeoutMs = 250;
+} // namespace
+
+void TPRModule::OpenLink()
+{
+    for (std::uint8_t kind = kDeviceProgrammer; kind <= kSerialLink; ++kind)
+    {
+        LinkStatus = static_cast<std::int32_t>(
+            driver_.OpenEx(kAdapterDescriptions[kind], FT_OPEN_BY_DESCRIPTION, &LinkHandle));
+        if (LinkStatus == 0)
+        {
+            AdapterKind = kind;
+            break;
+        }
+    }
+    if (LinkStatus != 0)
+    {
+        AdapterKind = kNoAdapter;
+        return;
+    }
+    closed_ = false;
+    if (!Configure())
+    {
+        const std::int32_t failed = LinkStatus;
+        CloseLink();
+        LinkHandle = nullptr;
+        LinkStatus = failed;
+        return;
+    }
+    LinkStatus = 0;
+}
+
+bool TPRModule::Step(FtStatus status)
+{
+    LinkStatus = static_cast<std::int32_t>(status);
+    return status == FT_OK;
+}
+
+bool TPRModule::Configure()
+{
+    const bool handshakeBox = AdapterKind == kDeviceProgrammer || AdapterKind == kTelemetryStation;
+    // CBUS2 an output driven high (upper nibble: direction, lower nibble: level).
+    if (handshakeBox && !Step(driver_.SetBitMode(LinkHandle, 0x44, FT_BITMODE_CBUS_BITBANG)))
+        return false;
+    if (!Step(driver_.SetBaudRate(LinkHandle, handshakeBox ? 111111 : 125000))) return false;
+    if (!Step(driver_.SetFlowControl(LinkHandle, handshakeBox ? FT_FLOW_RTS_CTS : FT_FLOW_NONE, 0,
+                                     0)))
+        return false;
+    if (!Step(driver_.SetLatencyTimer(LinkHandle, 2))) return false;
+    Step(driver_.SetUSBParameters(LinkHandle, 1024, 0)); // a failure here does not stop the open
+    if (!Step(driver_.SetDataCharacteristics(LinkHandle, 8, 0, 0))) return false;
+    if (!Step(driver_.SetChars(LinkHandle, 0, 0, 0, 0))) return false;
+    if (!Step(driver_.SetTimeouts(LinkHandle, kFirstDrainTimeoutMs, 0))) return false;
+    RxExpected = 10; // first drain: whatever the box has waiting; not examined
+    ReadExact();
+    // CBUS2 stays an output and is driven low.
+    if (!Step(driver_.SetBitMode(LinkHandle, 0x40, FT_BITMODE_CBUS_BITBANG))) return false;
+    if (!Step(driver_.SetTimeouts(LinkHandle, kReadTimeoutMs, 0))) return false;
+    RxExpected = 20; // second drain
+    ReadExact();
+    return true;
+}
+
+void TPRModule::CloseLink()
+{
+    if (LinkHandle == nullptr || closed_) return;
+    LinkStatus = static_cast<std::int32_t>(
+        driver_.SetBitMode(LinkHandle, 0x44, FT_BITMODE_CBUS_BITBANG)); // CBUS2 high again
+    driver_.Close(LinkHandle);
+    closed_ = true;
+}
+
+void TPRModule::SendFrame()
+{
+    if (closed_)
+    {
+        LinkStatus = FT_DEVICE_NOT_OPENED;
+        return;
+    }
+    const auto length = static_cast<std::uint32_t>(std::clamp<std::int32_t>(TxLength, 0, 256));
+    std::uint32_t written = 0;
+    LinkStatus = static_cast<std::int32_t>(driver_.Write(LinkHandle, TxBuffer.data(), length, &written));
+    // The Serial Link hands every byte sent back on its receive side; consume that echo so the
+    // caller's read sees only the device's reply. A write that failed has nothing to echo, and
+    // its failure must stand rather than be replaced by whatever bytes happen to be waiting.
+    if (AdapterKind == kSerialLink && LinkStatus == 0)
+    {
+        RxExpected = TxLength;
+        ReadExact();
+    }
+}
+
+void TPRModule::ReadExact()
+{
+    RxTimedOut = 0;
+    RxFailed = 0;
+    RxCount = 0;
+    RxBuffer.fill(' ');
+    if (closed_)
+    {
+        LinkStatus = kReplyIncomplete;
+        RxFailed = -1;
+        return;
+    }
+    const std::int32_t expected = std::clamp<std::int32_t>(RxExpected, 0, kLinkBufferSize);
+    do
+    {
+        RxLastRead = 0;
+        const auto want = static_cast<std::uint32_t>(expected - RxCount);
+        std::uint32_t got = 0;
+        LinkStatus = static_cast<std::int32_t>(
+            driver_.Read(LinkHandle, RxBuffer.data() + RxCount, want, &got));
+        RxLastRead = static_cast<std::int32_t>(std::min(got, want)); // never trust a count past the request
+        if (LinkStatus != 0 && LinkStatus != FT_IO_ERROR)
+        {
+            LinkStatus = kReplyIncomplete;
+            RxFailed = -1;
+        }
+        else if (RxLastRead < 1)
+        {
+            LinkStatus = kReplyIncomplete;
+            RxTimedOut = -1;
+        }
+        else
+        {
+            RxCount += RxLastRead;
+        }
+    } while (RxCount != expected && RxTimedOut == 0 && RxFailed == 0);
+}
+
+void TPRModule::PurgeLink()
+{
+    if (closed_)
+    {
+        LinkStatus = FT_DEVICE_NOT_OPENED;
+        return;
+    }
+    LinkStatus = static_cast<std::int32_t>(driver_.Purge(LinkHandle, FT_PURGE_RX | FT_PURGE_TX));
+}
+
+void TPRModule::AssignTx(std::string_view leading)
+{
+    TxBuffer.fill(' ');
+    std::memcpy(TxBuffer.data(), leading.data(), std::min(leading.size(), TxBuffer.size()));
+}
+
+bool TPRModule::RxStartsWith(std::string_view letters) const
+{
+    return letters.size() <= RxBuffer.size() &&
+           std::equal(letters.begin(), letters.end(), RxBuffer.begin(),
+                      [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
+}
+
+} // namespace updater

@@ -1,0 +1,87 @@
+// The programmer link: the one connection between the computer and the interface box that
+// relays the device protocol. It finds, opens and configures the box, moves whole frames to and
+// from it and purges its queues; it never interprets a frame and never shows a message.
+//
+// As everywhere in the program, buffer positions are counted from 1: position 1 is the first
+// byte sent or received. Tx(p) and Rx(p) give access by position.
+#pragma once
+
+#include "link/D2xx.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace updater
+{
+
+// The three interface boxes, by the USB product description each one reports.
+enum AdapterKinds : std::uint8_t
+{
+    kNoAdapter = 0,
+    kDeviceProgrammer = 1,
+    kTelemetryStation = 2,
+    kSerialLink = 3,
+};
+constexpr const char* kAdapterDescriptions[] = {
+    "",
+    "Talvora Device Programmer",
+    "Talvora Telemetry Station",
+    "Talvora Serial Link",
+};
+
+// Status of a read that did not collect the whole reply.
+constexpr std::int32_t kReplyIncomplete = 8;
+
+constexpr std::size_t kLinkBufferSize = 256;
+
+class TPRModule
+{
+public:
+    explicit TPRModule(D2xx& driver) : driver_(driver) { TxBuffer.fill(' '), RxBuffer.fill(' '); }
+
+    FtHandle LinkHandle = nullptr;
+    std::int32_t LinkStatus = 0;
+    std::uint8_t AdapterKind = kNoAdapter;
+    std::array<std::uint8_t, kLinkBufferSize> TxBuffer{};
+    std::int32_t TxLength = 0;
+    std::array<std::uint8_t, kLinkBufferSize> RxBuffer{};
+    std::int32_t RxExpected = 0;
+    std::int32_t RxCount = 0;
+    std::int32_t RxLastRead = 0;
+    std::int16_t RxTimedOut = 0;
+    std::int16_t RxFailed = 0;
+
+    // Tries the three boxes in order, opens the first one found and configures it for its kind.
+    void OpenLink();
+    // Drives CBUS2 high again and closes the box. After it, the link touches the driver no more:
+    // every later operation fails at once with a non-zero LinkStatus.
+    void CloseLink();
+    // Sends the first TxLength bytes of TxBuffer; on the Serial Link it also consumes the echo.
+    void SendFrame();
+    // Collects exactly RxExpected bytes into RxBuffer, or gives up with LinkStatus 8.
+    void ReadExact();
+    // Discards the driver's receive and transmit queues.
+    void PurgeLink();
+
+    // Assigns a leading part to TxBuffer from position 1 and pads the rest with spaces (or
+    // truncates at 256): the one place where this padding rule lives.
+    void AssignTx(std::string_view leading);
+    std::uint8_t& Tx(int position) { return TxBuffer.at(position - 1); }
+    std::uint8_t Rx(int position) const { return RxBuffer.at(position - 1); }
+    // True when reply positions 1.. hold exactly these letters (case included).
+    bool RxStartsWith(std::string_view letters) const;
+
+    // True once CloseLink has closed the box.
+    bool IsClosed() const { return closed_; }
+    D2xx& Driver() { return driver_; }
+
+private:
+    bool Configure(); // the configuration steps after a successful open; false on a failure
+    bool Step(FtStatus status);
+
+    D2xx& driver_;
+    bool closed_ = false;
+};
+
+} // namespace updater

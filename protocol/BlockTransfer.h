@@ -1,0 +1,26 @@
+// Writing a word-addressed range of the image in 8-byte blocks, and reading it back.
+//
+// The caller sets BlockStart, BlockEnd (the last address at which a block may start) and
+// BlockOffset (the ImageData index of the first byte) right before each call. A block covers
+// four addresses. Each call has a budget of 50 failed attempts for all its blocks together; a
+// failed attempt sends the same frame again. Spending the budget sets AbortFlag to -1; neither
+// procedure shows a message. Both advance ProgressCount and the progress bar once per block and
+// yield to the window before every attempt.
+#pragma once
+
+#include "protocol/FormState.h"
+
+namespace updater
+{
+
+constexpr std::int32_t kRetryBudget = 50;
+
+void WriteBlocks(FormState& f);
+void VerifyBlocks(FormState& f);
+
+// The calling order every caller uses: set the range, write it; set the same range again,
+// verify it. True when both passes left AbortFlag 0.
+bool WriteAndVerifyBlocks(FormState& f, std::int16_t blockStart, std::int16_t blockEnd,
+                          std::int16_t blockOffset);
+
+} // namespace updater

@@ -1,0 +1,33 @@
+// The window's controls as the procedures below the window see them: the only way they change
+// what the user sees. The window implements it with real widgets; tests record every call.
+#pragma once
+
+#include <string>
+
+namespace updater
+{
+
+class Controls
+{
+public:
+    virtual ~Controls() = default;
+    virtual void SetCaption(const std::string& text) = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+    virtual void SetDeviceName(const std::string& text) = 0;
+    // Shows bitmap resource id in the picture box.
+    virtual void ShowPicture(int bitmapId) = 0;
+    // Button 0 "Find Device", 1 "Flash Device", 2 "Abort Flash", 3 "Ok!".
+    virtual void SetButtonVisible(int index, bool visible) = 0;
+    virtual void SetButtonEnabled(int index, bool enabled) = 0;
+    virtual void SetProgressVisible(bool visible) = 0;
+    virtual void SetProgressMaximum(int maximum) = 0;
+    virtual void SetProgressValue(float value) = 0;
+    // A modal message box with an OK button only and no icon.
+    virtual void MessageBox(const std::string& title, const std::string& text) = 0;
+    // One pass of the event loop, so the window repaints and takes input during a transfer.
+    virtual void Yield() = 0;
+    // Closes the window (which closes the link); the program ends once the action unwinds.
+    virtual void UnloadWindow() = 0;
+};
+
+} // namespace updater

@@ -1,0 +1,63 @@
+// The state the window's procedures share for the life of the program, with the link, the
+// controls and the built-in data they work on. Each procedure is set up by its caller through
+// these fields right before the call; widths and signedness are the system's own.
+#pragma once
+
+#include "images/ImageStore.h"
+#include "link/TPRModule.h"
+#include "protocol/Controls.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace updater
+{
+
+struct FormState
+{
+    FormState(TPRModule& link, Controls& ui, const ImageStore& store)
+        : Link(link), Ui(ui), Store(store)
+    {
+    }
+
+    TPRModule& Link;
+    Controls& Ui;
+    const ImageStore& Store;
+
+    std::string PromptText;
+    // Outcome of the current action: 0 no failure, -1 a step failed, -2 a link failure in a
+    // byte-range pass.
+    std::int16_t AbortFlag = 0;
+
+    // What identification found.
+    std::uint8_t TypeCode = 0;
+    std::uint8_t InstalledVersion = 0;
+    std::uint8_t HardwareCode = 0;
+    std::int16_t DeviceType = 0;
+    std::int16_t PictureId = 100;
+    std::string DeviceDisplayName;
+    std::int32_t ImageLength = 0;
+    std::int32_t ImageVersion = 0;
+
+    // The image being written, and the stored resource it came from.
+    std::vector<std::uint8_t> ImageData;
+    std::vector<std::uint8_t> ResourceData;
+
+    // Block and byte-range transfers.
+    std::int16_t BlockStart = 0;
+    std::int16_t BlockEnd = 0;
+    std::int16_t BlockOffset = 0;
+    std::int16_t ProgressCount = 0;
+    std::int32_t RetryBudget = 0;
+    std::int32_t BlockAddress = 0;
+    std::uint8_t FrameChecksum = 0;
+    std::int32_t WriteFrameSize = 0;
+    std::int32_t VerifyFrameSize = 0;
+};
+
+// Runs the image store's unscrambling on this state's DeviceType, ImageLength, ResourceData,
+// ImageData and AbortFlag.
+void UnscrambleImage(FormState& f);
+
+} // namespace updater

@@ -1,0 +1,125 @@
+// A simulated device in programming mode: the loader that answers the updater's commands.
+//
+// The model:
+// - Memory. Word-addressed loaders (the default family and device type 105) hold 4096 16-bit
+//   words (8192 bytes); an address counts words, "WM" carries 8 data bytes for address A into
+//   bytes 2A..2A+7 and "RM" answers the 8 bytes from 2A. Byte-addressed loaders (106, 107, 108
+//   and the expanders) hold 2 x image length bytes; an address counts bytes, "WM" carries 64
+//   data bytes and "RM" answers 16. The loader knows its own frame sizes: no length is sent.
+// - Replies. "WM": "WM" and 0x01 when the checksum is right and the frame lies inside memory,
+//   0x00 (nothing stored) otherwise. "RM": "RM", the data bytes, their checksum and one trailing
+//   byte (0x0D); bytes past the end of memory read 0xFF. "QRV": "QRV". "IF": "IF", the RF
+//   firmware pair and two trailing bytes. "EX" (word-addressed loaders: two bytes; expanders:
+//   "EX" with a two-byte address): "EX"; it records a hand-over and changes no memory. The
+//   loader image and the loader marker are memory like any other.
+// - Identification. The coded type, version and hardware bytes sit where the identification
+//   read finds them: bytes 32, 34, 36 on word-addressed loaders (the read at word 16), bytes 16,
+//   18, 20 on byte-addressed ones; for byte-addressed loaders the installed version also sits in
+//   the last but one byte of memory (the top read), the last byte holding 14.
+// - A device not in programming mode answers nothing at all.
+// - Faults: a scripted or seeded-random plan changes single exchanges (no reply, a short reply,
+//   a reply in two pieces, a wrong byte, a wrong checksum, wrong letters, a refused write) or
+//   unplugs the box after a given number of exchanges. A test hook can change any exchange.
+#pragma once
+
+#include "identify/DeviceTypeTable.h"
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace updater::sim
+{
+
+// One request as the device received it, and its answer, open to the fault plan.
+struct Exchange
+{
+    int index = 0;          // 1 for the first request the device received
+    std::string command;    // "WM", "RM", "QRV", "EX", "IF"
+    int address = -1;       // for "WM", "RM" and "EX" with an address
+    std::vector<std::uint8_t> request;
+    std::vector<std::uint8_t> reply;
+    bool store = true;           // "WM": the data goes into memory
+    int splitAt = -1;            // reply in two pieces: bytes before splitAt arrive first
+    std::uint64_t splitDelayUs = 0;
+    bool unplug = false;         // the box is unplugged as this request arrives; no reply
+};
+
+enum class FaultKind
+{
+    NoReply,
+    ShortReply,
+    SplitReply,
+    WrongByte,
+    WrongChecksum,
+    WrongLetters,
+    RefusedWrite,
+    Unplug,
+};
+const char* FaultName(FaultKind kind);
+
+struct FaultPlan
+{
+    struct At
+    {
+        int exchange;
+        FaultKind kind;
+    };
+    std::vector<At> at;            // scripted: this fault at this exchange
+    double rate = 0;               // random: each exchange gets a fault with this probability
+    std::uint32_t seed = 1;
+    std::vector<FaultKind> kinds;  // the faults the random plan draws from
+    std::string onlyCommand;       // random faults only for this command ("" = any)
+    std::function<void(Exchange&)> hook; // tests: change any exchange
+};
+
+struct DeviceSetup
+{
+    bool inProgrammingMode = true;
+    std::uint8_t typeCode = 1;
+    std::uint8_t installedVersion = 0x21;
+    std::uint8_t hardwareCode = 10;
+    std::uint8_t rfMajor = 32, rfMinor = 24;
+};
+
+class SimDevice
+{
+public:
+    explicit SimDevice(const DeviceSetup& setup = {});
+
+    const DeviceSetup& Setup() const { return setup_; }
+    bool ByteAddressed() const { return byteAddressed_; }
+    bool ExWithAddress() const { return exWithAddress_; }
+    std::size_t WriteFrameData() const { return byteAddressed_ ? 64 : 8; }
+    std::size_t ReadFrameData() const { return byteAddressed_ ? 16 : 8; }
+    // Byte index in memory of device address a.
+    std::size_t ByteIndex(int address) const { return byteAddressed_ ? address : 2 * address; }
+
+    std::vector<std::uint8_t> memory;
+    std::vector<std::uint8_t> written;  // per byte: 1 once a "WM" stored it
+    std::vector<std::uint8_t> readBack; // per byte: 1 once an "RM" returned it
+    std::vector<std::string> handOvers; // "EX" requests received, in hex
+    FaultPlan faults;
+    void SetFaults(FaultPlan plan); // also restarts the random plan from its seed
+
+    // Takes bytes from the computer; every complete request adds its exchange to out.
+    void Receive(const std::uint8_t* data, std::size_t n, std::vector<Exchange>& out);
+    int ExchangeCount() const { return exchanges_; }
+
+private:
+    void Answer(Exchange& ex);
+    void ApplyFaults(Exchange& ex);
+    static void ApplyFault(FaultKind kind, Exchange& ex);
+    std::size_t FrameLength(std::uint8_t first) const;
+
+    DeviceSetup setup_;
+    bool byteAddressed_ = false;
+    bool exWithAddress_ = false;
+    std::vector<std::uint8_t> pending_; // bytes of a request not yet complete
+    int exchanges_ = 0;
+    std::mt19937 random_;
+};
+
+} // namespace updater::sim
