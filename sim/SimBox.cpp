@@ -69,8 +69,13 @@ FtStatus SimBox::Enter(const char* name, FtHandle h)
     auto it = forced.find(name);
     if (it != forced.end() && it->second.times != 0)
     {
-        if (it->second.times > 0) --it->second.times;
-        return it->second.status;
+        if (it->second.after > 0)
+            --it->second.after;
+        else
+        {
+            if (it->second.times > 0) --it->second.times;
+            return it->second.status;
+        }
     }
     if (unplugged) return FT_IO_ERROR;
     if (!open || h != &handleTag_) return FT_INVALID_HANDLE;

@@ -59,6 +59,7 @@ public:
     {
         FtStatus status;
         int times = -1; // -1: always
+        int after = 0;  // calls of this name let through first
     };
     std::map<std::string, Forced> forced;
     // Statuses for the coming Reads, in order; each still delivers its bytes.

@@ -52,6 +52,7 @@ void RecordingControls::SetProgressValue(float value)
 void RecordingControls::MessageBox(const std::string& title, const std::string& text)
 {
     messages.push_back({title, text});
+    if (abortFlag) abortFlagAtMessage.push_back(*abortFlag);
     calls.push_back("MessageBox=" + title + "|" + text);
 }
 void RecordingControls::Yield()

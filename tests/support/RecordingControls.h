@@ -5,6 +5,7 @@
 #include "protocol/Controls.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     int yields = 0;
     bool unloaded = false;
     std::function<void()> onYield; // lets a test act between exchanges
+    const std::int16_t* abortFlag = nullptr; // when set, its value is kept with each message
+    std::vector<int> abortFlagAtMessage;
 
     void SetCaption(const std::string& text) override;
     void SetStatusText(const std::string& text) override;

@@ -1,0 +1,257 @@
+// "Find Device" end to end on the simulated bench.
+#include "identify/CheckDevice.h"
+#include "identify/DeviceCoding.h"
+#include "support/Bench.h"
+#include "tools/DemoFirmware.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace updater
+{
+namespace
+{
+
+using sim::BoxKind;
+using sim::DeviceSetup;
+using sim::Exchange;
+using testing::Bench;
+using testing::Message;
+using ::testing::ElementsAreArray;
+
+constexpr std::uint8_t V21 = 0x21;
+
+std::string Upgrade(const char* label, const char* installed, const char* image)
+{
+    return std::string(label) + installed + "  -  Upgrading to: v" + image;
+}
+
+struct Case
+{
+    const char* name;
+    DeviceSetup device;
+    std::function<void(Bench&)> arrange = {};
+    std::vector<Message> messages = {};
+    int abortFlag = 0;
+    std::string status = {};             // StatusText afterwards (before any return to idle)
+    std::vector<std::string> frames = {}; // frames sent, when the case cares
+    bool unloaded = false;
+    BoxKind box = BoxKind::DeviceProgrammer;
+};
+
+// Fails the n-th purge of the run (1-based).
+std::function<void(Bench&)> FailPurge(int n)
+{
+    return [n](Bench& b) { b.box.forced["Purge"] = {FT_IO_ERROR, 1, n - 1}; };
+}
+// Applies a change to the device's n-th exchange.
+std::function<void(Bench&)> OnExchange(int n, std::function<void(Exchange&)> change)
+{
+    return [n, change](Bench& b)
+    {
+        b.Device().faults.hook = [n, change](Exchange& ex)
+        {
+            if (ex.index == n) change(ex);
+        };
+    };
+}
+// Sets a byte of the device's memory to the coded form of value.
+std::function<void(Bench&)> Poke(std::size_t at, std::uint8_t value)
+{
+    return [at, value](Bench& b) { b.Device().memory.at(at) = EncodeDeviceByte(value); };
+}
+std::function<void(Bench&)> Both(std::function<void(Bench&)> a, std::function<void(Bench&)> c)
+{
+    return [a, c](Bench& b) { a(b), c(b); };
+}
+
+const Message kUsb{"USB Error", "USB Connection Failure!"};
+const Message kNoDevice{"Check Device", "No device detected!"};
+const Message kReadError{"Read Error", "Error reading device!"};
+const Message kCpu{"CPU Error!", "This device does not have a flashable CPU!"};
+const Message kRf{"RF Firmware Failure!", "This device requires v3.x RF firmware upgrade!"};
+const Message kUnsupported{"Device not supported!", "Device not currently supported for upgrading!"};
+
+DeviceSetup Device(std::uint8_t type, std::uint8_t version = V21, std::uint8_t hw = 10,
+                   std::uint8_t rfMajor = 32, std::uint8_t rfMinor = 24)
+{
+    DeviceSetup d;
+    d.typeCode = type;
+    d.installedVersion = version;
+    d.hardwareCode = hw;
+    d.rfMajor = rfMajor;
+    d.rfMinor = rfMinor;
+    return d;
+}
+
+class CheckDeviceTest : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(CheckDeviceTest, Run)
+{
+    const Case& c = GetParam();
+    Bench b(c.box, c.device);
+    ASSERT_TRUE(b.Start());
+    if (c.arrange) c.arrange(b);
+    b.ui.calls.clear();
+    CheckDevice(b.f);
+
+    EXPECT_THAT(b.ui.messages, ElementsAreArray(c.messages));
+    EXPECT_EQ(b.f.AbortFlag, c.abortFlag);
+    if (!c.status.empty())
+    {
+        EXPECT_EQ(b.ui.statusText, c.status);
+    }
+    if (!c.frames.empty())
+    {
+        EXPECT_THAT(b.FrameSummary(), ElementsAreArray(c.frames));
+    }
+    EXPECT_EQ(b.ui.unloaded, c.unloaded);
+    if (c.unloaded)
+    {
+        // The window goes before its message, and the link is closed with it.
+        EXPECT_EQ(b.ui.calls.at(b.ui.calls.size() - 2), "Unload");
+    }
+    if (c.messages.empty())
+    {
+        EXPECT_THAT(b.ui.ShownButtons(), ElementsAreArray({1, 2}));
+        EXPECT_TRUE(b.ui.buttonEnabled[1] && b.ui.buttonEnabled[2]);
+    }
+}
+
+const auto kLower = [](Exchange& ex) { ex.reply[0] = 'q'; };
+const auto kDrop = [](Exchange& ex) { ex.reply.clear(); };
+const auto kShort = [](Exchange& ex) { ex.reply.resize(2); };
+const auto kLetters = [](Exchange& ex) { ex.reply[0] = 'r'; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckDeviceTest,
+    ::testing::Values(
+        Case{"Receiver",
+             Device(1),
+             {},
+             {},
+             0,
+             Upgrade("Receiver: v", "2.1", "2.5"),
+             {"QRV", "RM 16", "IF"}},
+        Case{"SerialLink", Device(1), {}, {}, 0, Upgrade("Receiver: v", "2.1", "2.5"),
+             {"QRV", "RM 16", "IF"}, false, BoxKind::SerialLink},
+        Case{"Transmitter", Device(137, 0x1A), {}, {}, 0,
+             Upgrade("Transmitter: v", "1.10", "2.6")},
+        Case{"SatelliteUnderBit6", Device(80), {}, {}, 0, Upgrade("Receiver: v", "2.1", "5.3")},
+        Case{"Satellite", Device(16), {}, {}, 0, Upgrade("Satellite Receiver: v", "2.1", "5.3")},
+        Case{"InstalledOutOfRange", Device(9, 154), {}, {}, 0,
+             Upgrade("Receiver: v", "?.?", "2.7")},
+        // Top-read devices: the installed version comes from the top of the image area.
+        Case{"TopReadVersion", Device(12, 0x25, 15), {}, {}, 0,
+             Upgrade("Receiver: v", "2.5", "3.4"), {"QRV", "RM 16", "RM 8176", "IF"}},
+        Case{"TopReadZeroThen14KeepsTheIdentifiedVersion", Device(12, V21, 15),
+             Both(Poke(8190, 0), Poke(8191, 14)), {}, 0, Upgrade("Receiver: v", "2.1", "3.4")},
+        Case{"TopReadZeroThen13", Device(12, V21, 15), Both(Poke(8190, 0), Poke(8191, 13)), {},
+             0, Upgrade("Receiver: v", "?.?", "3.4")},
+        Case{"TopReadOfAnEightKWordImage", Device(17, 0x37, 15), {}, {}, 0,
+             Upgrade("Receiver: v", "3.7", "6.1"), {"QRV", "RM 16", "RM 16368", "IF"}},
+        // Expanders: 32 to 34 are not asked for RF firmware; 48 and 96 are.
+        Case{"ExpanderSkipsIF", Device(32, 0x17, 15), {}, {}, 0,
+             Upgrade("Expander: v", "1.7", "3.2"), {"QRV", "RM 16", "RM 16368"}},
+        Case{"ExpanderNWithIF", Device(48, 0x17, 15), {}, {}, 0,
+             Upgrade("Expander: v", "1.7", "1.4"), {"QRV", "RM 16", "RM 16368", "IF"}},
+        Case{"ExpanderUnderBit6WithIF", Device(96, 0x17, 15), {}, {}, 0,
+             Upgrade("Receiver: v", "1.7", "3.2"), {"QRV", "RM 16", "RM 16368", "IF"}},
+        // Images without firmware in the program: refused, the window returns to idle.
+        Case{"EBExpanderHasNoImage", Device(33, 0x17, 15), {}, {kUnsupported}, -1, {},
+             {"QRV", "RM 16", "RM 16368"}},
+        Case{"ECExpanderHasNoImage", Device(34, 0x17, 15), {}, {kUnsupported}, -1},
+        // F1 at each purge point: the window closes before the message.
+        Case{"PurgeFailsFirst", Device(1), FailPurge(1), {kUsb}, 0, {}, {}, true},
+        Case{"PurgeFailsSecond", Device(1), FailPurge(2), {kUsb}, 0, {}, {"QRV", "RM 16"}, true},
+        Case{"PurgeFailsThird", Device(12, V21, 15), FailPurge(3), {kUsb}, 0, {},
+             {"QRV", "RM 16", "RM 8176"}, true},
+        Case{"PurgeFailsFourth", Device(1), FailPurge(4), {kUsb}, 0, {}, {"QRV", "RM 16"}, true},
+        // F2.
+        Case{"NoDeviceInProgrammingMode",
+             [] {
+                 DeviceSetup d;
+                 d.inProgrammingMode = false;
+                 return d;
+             }(),
+             {}, {kNoDevice}, -1},
+        Case{"QrvInLowerCase", Device(1), OnExchange(1, kLower), {kNoDevice}, -1},
+        Case{"QrvShort", Device(1), OnExchange(1, kShort), {kNoDevice}, -1},
+        // F3.
+        Case{"IdentificationLost", Device(1), OnExchange(2, kDrop), {kReadError}, -1},
+        Case{"IdentificationLetters", Device(1), OnExchange(2, kLetters), {kReadError}, -1},
+        Case{"TopReadLost", Device(12), OnExchange(3, kDrop), {kReadError}, -1},
+        Case{"TopReadLetters", Device(12), OnExchange(3, kLetters), {kReadError}, -1},
+        Case{"IfLost", Device(1), OnExchange(3, kShort), {kReadError}, -1},
+        // F4 leaves the checking display and AbortFlag 0, before any RF query, whatever the type.
+        Case{"NoFlashableCpu", Device(1, V21, 13), {}, {kCpu}, 0, "Checking Device...",
+             {"QRV", "RM 16"}},
+        Case{"NoFlashableCpuBeforeUnsupported", Device(15, V21, 13, 31, 9), {}, {kCpu}, 0,
+             "Checking Device..."},
+        // F5 and F6, in that order.
+        Case{"RfPair31_207Passes", Device(1, V21, 10, 31, 207), {}, {}, 0},
+        Case{"RfPair32_9Passes", Device(1, V21, 10, 32, 9), {}, {}, 0},
+        Case{"RfPair31_9", Device(1, V21, 10, 31, 9), {}, {kRf}, -1},
+        Case{"RfPair33_9", Device(1, V21, 10, 33, 9), {}, {kRf}, -1},
+        Case{"RfPair32_25", Device(1, V21, 10, 32, 25), {}, {kRf}, -1},
+        Case{"UnknownTypeWithWrongRfGetsRf", Device(15, V21, 10, 31, 9), {}, {kRf}, -1},
+        Case{"UnknownType", Device(15), {}, {kUnsupported}, -1},
+        Case{"UnknownTypeKey176", Device(176), {}, {kUnsupported}, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckDevice, ShowsPictureNameAndReadsTheImageVersionByHardwareCode)
+{
+    // Hardware code 14 or less: the image version is image byte 34; above 14, the last but one.
+    for (std::uint8_t hw : {14, 15})
+    {
+        Bench b(BoxKind::DeviceProgrammer, Device(12, V21, hw));
+        ASSERT_TRUE(b.Start());
+        CheckDevice(b.f);
+        ASSERT_EQ(b.f.AbortFlag, 0);
+        const std::size_t at = hw <= 14 ? 34 : 8190;
+        EXPECT_EQ(b.f.ImageVersion, DecodeDeviceByte(b.f.ImageData.at(at))) << int(hw);
+        EXPECT_EQ(b.ui.deviceName, "6 channel Orix-AS receiver");
+        EXPECT_EQ(b.ui.picture, 100);
+    }
+    Bench b(BoxKind::DeviceProgrammer, Device(7));
+    ASSERT_TRUE(b.Start());
+    CheckDevice(b.f);
+    EXPECT_EQ(b.ui.picture, 102);
+    EXPECT_EQ(b.ui.deviceName, "8 channel KA receiver");
+    EXPECT_EQ(b.f.DeviceType, 100);
+    EXPECT_EQ(b.f.ImageLength, 4096);
+}
+
+TEST(CheckDevice, AnUnknownTypeKeepsThePreviousNameAndLength)
+{
+    Bench b(BoxKind::DeviceProgrammer, Device(17, 0x37, 15));
+    ASSERT_TRUE(b.Start());
+    CheckDevice(b.f);
+    testing::Connect(b.box, Device(15));
+    b.f.AbortFlag = 0;
+    CheckDevice(b.f);
+    EXPECT_EQ(b.f.DeviceType, 0);
+    EXPECT_EQ(b.f.PictureId, 100);
+    EXPECT_EQ(b.f.DeviceDisplayName, "ZV3");
+    EXPECT_EQ(b.f.ImageLength, 8192);
+}
+
+TEST(CheckDevice, NotSupportedSetsAbortFlagBeforeItsMessageTheOthersAfter)
+{
+    Bench unknown(BoxKind::DeviceProgrammer, Device(15));
+    ASSERT_TRUE(unknown.Start());
+    CheckDevice(unknown.f);
+    EXPECT_THAT(unknown.ui.abortFlagAtMessage, ElementsAreArray({-1}));
+
+    Bench rf(BoxKind::DeviceProgrammer, Device(1, V21, 10, 31, 9));
+    ASSERT_TRUE(rf.Start());
+    CheckDevice(rf.f);
+    EXPECT_THAT(rf.ui.abortFlagAtMessage, ElementsAreArray({0}));
+}
+
+} // namespace
+} // namespace updater

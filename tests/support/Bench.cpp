@@ -1,0 +1,57 @@
+#include "support/Bench.h"
+
+#include <cstdio>
+
+namespace updater::testing
+{
+
+bool Bench::Start()
+{
+    const bool started = form.Form_Load();
+    box.log.clear();
+    ui.calls.clear();
+    return started;
+}
+
+void Bench::FindAndFlash()
+{
+    form.Button_Click(0);
+    if (f.AbortFlag == 0 && ui.buttonVisible[1]) form.Button_Click(1);
+}
+
+std::vector<std::string> Bench::FrameSummary() const
+{
+    std::vector<std::string> out;
+    for (const auto& frame : box.Frames())
+    {
+        std::string s;
+        std::size_t letters = 0;
+        while (letters < frame.size() && letters < 3 && frame[letters] >= 'A' && frame[letters] <= 'Z')
+            ++letters;
+        s.assign(frame.begin(), frame.begin() + static_cast<long>(letters));
+        if (frame.size() >= letters + 2 && letters == 2)
+            s += " " + std::to_string(frame[2] | (frame[3] << 8));
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes)
+{
+    std::string s;
+    char b[4];
+    for (auto v : bytes)
+    {
+        std::snprintf(b, sizeof b, "%02X ", v);
+        s += b;
+    }
+    if (!s.empty()) s.pop_back();
+    return s;
+}
+
+void Connect(sim::SimBox& box, const sim::DeviceSetup& setup)
+{
+    box.device = std::make_unique<sim::SimDevice>(setup);
+}
+
+} // namespace updater::testing
