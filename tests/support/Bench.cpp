@@ -1,5 +1,6 @@
 #include "support/Bench.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace updater::testing
@@ -25,9 +26,7 @@ std::vector<std::string> Bench::FrameSummary() const
     for (const auto& frame : box.Frames())
     {
         std::string s;
-        std::size_t letters = 0;
-        while (letters < frame.size() && letters < 3 && frame[letters] >= 'A' && frame[letters] <= 'Z')
-            ++letters;
+        const std::size_t letters = std::min<std::size_t>(frame.size(), frame[0] == 'Q' ? 3 : 2);
         s.assign(frame.begin(), frame.begin() + static_cast<long>(letters));
         if (frame.size() >= letters + 2 && letters == 2)
             s += " " + std::to_string(frame[2] | (frame[3] << 8));

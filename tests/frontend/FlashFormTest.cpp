@@ -1,0 +1,444 @@
+// "Find Device" then "Flash Device" for every device type on the simulated bench, and every
+// failure a flash can meet.
+#include "identify/DeviceTypeTable.h"
+#include "images/FirmwareImage.h"
+#include "protocol/Messages.h"
+#include "support/Bench.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace updater
+{
+namespace
+{
+
+using sim::BoxKind;
+using sim::DeviceSetup;
+using sim::Exchange;
+using testing::Bench;
+using testing::Message;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+DeviceSetup DeviceFor(std::uint8_t type, std::uint8_t version = 0x17)
+{
+    DeviceSetup d;
+    d.typeCode = type;
+    d.installedVersion = version;
+    const auto row = FindDeviceType(type);
+    d.hardwareCode = row && IsByteAddressed(FamilyOf(row->deviceType)) ? 15 : 10;
+    return d;
+}
+
+// The unscrambled built-in image of a device type.
+std::vector<std::uint8_t> BuiltInImage(const Bench& b, std::int16_t deviceType, std::int32_t length)
+{
+    std::vector<std::uint8_t> resource, image;
+    std::int16_t abort = 0;
+    UnscrambleImage(b.store, deviceType, length, resource, image, abort);
+    EXPECT_EQ(abort, 0);
+    return image;
+}
+
+// What a completed update leaves in the device: for each byte, the image's byte where the
+// sequence writes, the device's own byte elsewhere.
+struct Outcome
+{
+    std::vector<std::uint8_t> memory;
+    int frames;
+    float lastProgress;
+    int maximum;
+};
+
+Outcome Expected(const Bench& b, const std::vector<std::uint8_t>& before, const DeviceSetup& d)
+{
+    const auto row = *FindDeviceType(d.typeCode);
+    auto image = BuiltInImage(b, row.deviceType, row.imageLength);
+    Outcome out{before, 0, 0, 0};
+    auto copy = [&](std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i <= to; ++i) out.memory[i] = image[i];
+    };
+    switch (FamilyOf(row.deviceType))
+    {
+    case FlashFamily::Default:
+        copy(0, 8191);
+        out.frames = 2 + 164 + 2 + 512 + 2 + 1536;
+        out.lastProgress = out.maximum = 2212;
+        break;
+    case FlashFamily::Type105:
+        copy(32, 8191);
+        out.memory[32] = before[32];
+        for (int i = 48; i < 64; ++i) out.memory[i] = before[i];
+        out.frames = 2 + 240 + 2 + 3 + 512 + 1016 + 1 + 512;
+        out.lastProgress = out.maximum = 2280;
+        break;
+    case FlashFamily::SingleRange:
+        copy(3072, 2 * row.imageLength - 1);
+        out.frames = row.imageLength == 4096 ? 80 + 320 : 208 + 832;
+        out.maximum = row.imageLength == 4096 ? 10240 : 26624;
+        out.lastProgress = static_cast<float>(out.maximum - 16);
+        break;
+    case FlashFamily::Expander:
+        copy(2048, 16383);
+        out.frames = 224 + 896;
+        out.maximum = 28672;
+        out.lastProgress = 28656;
+        if (row.deviceType != 400 && d.installedVersion <= 0x17)
+        {
+            copy(256, 2047);
+            out.frames += 2 + 28 + 112;
+            out.lastProgress = 17904;
+        }
+        break;
+    }
+    return out;
+}
+
+struct FlashRun
+{
+    std::uint8_t type;
+    BoxKind box;
+};
+
+class FlashEveryType : public ::testing::TestWithParam<FlashRun>
+{
+};
+
+TEST_P(FlashEveryType, WritesTheImageExactlyWhereItsSequenceWrites)
+{
+    const auto [type, kind] = GetParam();
+    const DeviceSetup setup = DeviceFor(type);
+    Bench b(kind, setup);
+    ASSERT_TRUE(b.Start());
+    const auto before = b.Device().memory;
+
+    b.form.Button_Click(0);
+    ASSERT_EQ(b.f.AbortFlag, 0);
+    const std::size_t identificationFrames = b.box.Frames().size();
+    b.form.Button_Click(1);
+
+    EXPECT_TRUE(b.ui.messages.empty()) << b.ui.messages.front().text;
+    EXPECT_EQ(b.ui.statusText, "Flash Complete!");
+    EXPECT_THAT(b.ui.ShownButtons(), ElementsAre(3));
+    EXPECT_FALSE(b.ui.progressVisible);
+    const Outcome want = Expected(b, before, setup);
+    EXPECT_TRUE(b.Device().memory == want.memory) << "device memory differs from the expected";
+    EXPECT_EQ(b.box.Frames().size() - identificationFrames, static_cast<std::size_t>(want.frames));
+    EXPECT_EQ(b.ui.progressMaximum, want.maximum);
+    EXPECT_EQ(b.ui.progressValues.back(), want.lastProgress);
+
+    // The next "Find Device" reports the version the update installed.
+    b.form.Button_Click(2);
+    b.form.Button_Click(0);
+    ASSERT_EQ(b.f.AbortFlag, 0);
+    EXPECT_EQ(b.f.InstalledVersion, b.f.ImageVersion);
+}
+
+std::vector<FlashRun> EveryFlashableType()
+{
+    std::vector<FlashRun> runs;
+    for (const auto& row : DeviceTypeRows())
+        if (row.deviceType != 301 && row.deviceType != 302)
+            runs.push_back({row.key, BoxKind::DeviceProgrammer});
+    // Each family once more over the other two boxes.
+    for (std::uint8_t type : {1, 9, 12, 17, 32})
+    {
+        runs.push_back({type, BoxKind::TelemetryStation});
+        runs.push_back({type, BoxKind::SerialLink});
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTypes, FlashEveryType, ::testing::ValuesIn(EveryFlashableType()),
+                         [](const auto& info)
+                         {
+                             return "Type" + std::to_string(info.param.type) + "_" +
+                                    std::to_string(static_cast<int>(info.param.box));
+                         });
+
+TEST(Flash, SendsEachSequencesFramesInOrder)
+{
+    auto frames = [](std::uint8_t type, std::uint8_t version)
+    {
+        Bench b(BoxKind::DeviceProgrammer, DeviceFor(type, version));
+        EXPECT_TRUE(b.Start());
+        b.form.Button_Click(0);
+        b.box.log.clear();
+        b.form.Button_Click(1);
+        // Collapse runs of the same command into "WM x82 32..356".
+        std::vector<std::string> out;
+        std::vector<std::string> all = b.FrameSummary();
+        for (std::size_t i = 0; i < all.size();)
+        {
+            std::size_t j = i;
+            const std::string cmd = all[i].substr(0, 2);
+            while (j < all.size() && all[j].substr(0, 2) == cmd && cmd != "EX" && cmd != "QR") ++j;
+            if (j - i > 4)
+            {
+                out.push_back(cmd + " x" + std::to_string(j - i) + " " + all[i].substr(3) + ".." +
+                              all[j - 1].substr(3));
+                i = j;
+            }
+            else
+                out.push_back(all[i++]);
+        }
+        return out;
+    };
+    EXPECT_THAT(frames(1, 0x17),
+                ElementsAre("WM 4092", "RM 4092", "WM x82 32..356", "RM x82 32..356", "EX",
+                            "RM 4092", "WM x256 3072..4092", "RM x256 3072..4092", "EX", "QRV",
+                            "WM x768 0..3068", "RM x768 0..3068"));
+    EXPECT_THAT(frames(9, 0x17),
+                ElementsAre("WM 4092", "RM 4092", "WM x120 2560..3036", "RM x120 2560..3036",
+                            "EX", "RM 4092", "RM 16", "RM 24", "RM 28", "WM x256 3072..4092",
+                            "RM x256 3072..4092", "WM x508 16..2044", "RM x508 16..2044", "EX",
+                            "WM x256 2048..3068", "RM x256 2048..3068"));
+    EXPECT_THAT(frames(12, 0x17), ElementsAre("WM x80 3072..8128", "RM x320 3072..8176"));
+    EXPECT_THAT(frames(32, 0x18), ElementsAre("WM x224 2048..16320", "RM x896 2048..16368"));
+    EXPECT_THAT(frames(32, 0x17),
+                ElementsAre("WM x224 2048..16320", "RM x896 2048..16368", "EX 14848",
+                            "WM x28 256..1984", "RM x112 256..2032", "EX 336"));
+    EXPECT_THAT(frames(48, 0x10), ElementsAre("WM x224 2048..16320", "RM x896 2048..16368"));
+}
+
+TEST(Flash, Type105KeepsTheDevicesOwnBytesWhateverTheImageHolds)
+{
+    Bench b(BoxKind::DeviceProgrammer, DeviceFor(10));
+    ASSERT_TRUE(b.Start());
+    auto& memory = b.Device().memory;
+    for (int i = 48; i < 64; ++i) memory[i] = static_cast<std::uint8_t>(0xC0 + i);
+    const auto before = memory;
+    b.FindAndFlash();
+    ASSERT_EQ(b.ui.statusText, "Flash Complete!");
+    EXPECT_EQ(memory[32], before[32]);
+    for (int i = 48; i < 64; ++i) EXPECT_EQ(memory[i], before[i]) << i;
+    // Its type byte is its own, so it still finds itself as an Orix-B receiver.
+    b.form.Button_Click(3);
+    b.form.Button_Click(0);
+    EXPECT_EQ(b.ui.deviceName, "6 channel Orix-B receiver");
+}
+
+// --- failures ---
+
+// A change to the exchanges that match: command letters, address (-1 any), and which of the
+// matching exchanges (from the first, `count` of them; -1 all).
+struct Fault
+{
+    std::string command;
+    int address = -1;
+    int first = 1;
+    int count = -1;
+    std::function<void(Exchange&)> change;
+};
+
+void Arm(Bench& b, std::vector<Fault> faults)
+{
+    auto seen = std::make_shared<std::vector<int>>(faults.size(), 0);
+    b.Device().faults.hook = [faults, seen](Exchange& ex)
+    {
+        for (std::size_t i = 0; i < faults.size(); ++i)
+        {
+            const Fault& f = faults[i];
+            if (ex.command != f.command || (f.address >= 0 && ex.address != f.address)) continue;
+            const int n = ++(*seen)[i];
+            if (n >= f.first && (f.count < 0 || n < f.first + f.count)) f.change(ex);
+        }
+    };
+}
+
+const auto kRefuse = [](Exchange& ex) { ex.reply[2] = 0x00, ex.store = false; };
+const auto kLose = [](Exchange& ex) { ex.reply.clear(); };
+const auto kWrongData = [](Exchange& ex) { ex.reply[3] ^= 0x01; };
+const auto kWrongSum = [](Exchange& ex) { ex.reply[ex.reply.size() - 2] ^= 0x01; };
+const auto kLowerLetters = [](Exchange& ex) { ex.reply[0] = static_cast<std::uint8_t>(ex.reply[0] | 0x20); };
+
+struct FailureCase
+{
+    const char* name;
+    std::uint8_t type;
+    std::uint8_t version;
+    std::vector<Fault> faults;
+    Message message;
+    std::string lastFrame; // the last frame sent: nothing follows the failure
+};
+
+const Message kCommunication{"Communication Failure!", "Check TPR/Telemetry Station for proper connection."};
+const Message kCannotFlash{"Write Failure!", "This device can not be flashed!"};
+const Message kLoaderWrite{"Write Failure!", msg::kLoaderWriteError};
+const Message kLoaderCommunication{"Write Failure!", msg::kCommunicationError};
+const Message kWrite{"Write Failure!", msg::kWriteError};
+const Message kUpdate{"Update Failure!", msg::kCommunicationError};
+const Message kVerify{"Read Failure!", msg::kVerifyError};
+
+class FlashFailure : public ::testing::TestWithParam<FailureCase>
+{
+};
+
+TEST_P(FlashFailure, ShowsItsMessageOnceStopsAndReturnsToIdle)
+{
+    const auto& c = GetParam();
+    Bench b(BoxKind::DeviceProgrammer, DeviceFor(c.type, c.version));
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    ASSERT_EQ(b.f.AbortFlag, 0);
+    Arm(b, c.faults);
+    b.form.Button_Click(1);
+
+    EXPECT_THAT(b.ui.messages, ElementsAre(c.message));
+    EXPECT_NE(b.f.AbortFlag, 0);
+    EXPECT_EQ(b.FrameSummary().back(), c.lastFrame);
+    // Idle again.
+    EXPECT_THAT(b.ui.ShownButtons(), ElementsAre(0));
+    EXPECT_EQ(b.ui.statusText, "Put device in programming mode and click button below");
+    EXPECT_EQ(b.ui.deviceName, "");
+    EXPECT_EQ(b.ui.picture, 100);
+    EXPECT_FALSE(b.ui.progressVisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, FlashFailure,
+    ::testing::Values(
+        // Loader preparation.
+        FailureCase{"MarkerNotAcknowledged", 1, 0x17, {{"WM", 4092, 1, 1, kRefuse}}, kCommunication, "WM 4092"},
+        FailureCase{"MarkerLost", 1, 0x17, {{"WM", 4092, 1, 1, kLose}}, kCommunication, "WM 4092"},
+        FailureCase{"MarkerChecksum", 1, 0x17, {{"RM", 4092, 1, 1, kWrongSum}}, kCannotFlash, "RM 4092"},
+        FailureCase{"MarkerByte", 9, 0x17, {{"RM", 4092, 1, 1, kWrongData}}, kCannotFlash, "RM 4092"},
+        FailureCase{"LoaderWriteGivesUp", 1, 0x17, {{"WM", 100, 1, 50, kRefuse}}, kLoaderWrite, "WM 100"},
+        FailureCase{"LoaderVerifyGivesUp", 9, 0x17, {{"RM", 3000, 1, 50, kWrongData}}, kLoaderWrite, "RM 3000"},
+        FailureCase{"LoaderHandOverLetters", 1, 0x17, {{"EX", -1, 1, 1, kLowerLetters}}, kLoaderCommunication, "EX"},
+        FailureCase{"MarkerGoneAfterHandOver", 1, 0x17, {{"RM", 4092, 2, 1, kWrongData}}, kLoaderCommunication, "RM 4092"},
+        // Default family.
+        FailureCase{"UpperVerifyGivesUp", 1, 0x17, {{"RM", 3500, 1, 50, kLose}}, kWrite, "RM 3500"},
+        FailureCase{"UpperHandOverLetters", 1, 0x17, {{"EX", -1, 2, 1, kLowerLetters}}, kLoaderCommunication, "EX"},
+        FailureCase{"UpperQrvShort", 1, 0x17, {{"QRV", -1, 1, 1, [](Exchange& ex) { ex.reply[2] = 'X'; }}}, kLoaderCommunication, "QRV"},
+        FailureCase{"LowerWriteGivesUp", 128, 0x17, {{"WM", 0, 1, 50, kRefuse}}, kWrite, "WM 0"},
+        // Device type 105.
+        FailureCase{"Type105WordChecksum", 9, 0x17, {{"RM", 24, 1, 1, kWrongSum}}, kLoaderCommunication, "RM 24"},
+        FailureCase{"Type105WordLetters", 9, 0x17, {{"RM", 16, 1, 1, kLowerLetters}}, kLoaderCommunication, "RM 16"},
+        FailureCase{"Type105WordLost", 9, 0x17, {{"RM", 28, 1, 1, kLose}}, kLoaderCommunication, "RM 28"},
+        FailureCase{"Type105HandOver", 9, 0x17, {{"EX", -1, 2, 1, kLowerLetters}}, kLoaderCommunication, "EX"},
+        FailureCase{"Type105RangeTwoGivesUp", 9, 0x17, {{"WM", 16, 1, 50, kRefuse}}, kWrite, "WM 16"},
+        // Single range.
+        FailureCase{"WriteRefused", 12, 0x17, {{"WM", 3136, 1, 50, kRefuse}}, kWrite, "WM 3136"},
+        FailureCase{"WriteLinkFails", 17, 0x17, {{"WM", 3136, 1, 50, kLose}}, kUpdate, "WM 3136"},
+        FailureCase{"VerifyWrongByte", 3, 0x17, {{"RM", 4000, 1, 50, kWrongData}}, kVerify, "RM 4000"},
+        FailureCase{"VerifyLetters", 13, 0x17, {{"RM", 4000, 1, 50, kLowerLetters}}, kUpdate, "RM 4000"},
+        // Expanders.
+        FailureCase{"ExpanderMainWriteRefused", 48, 0x17, {{"WM", 2048, 1, 50, kRefuse}}, kWrite, "WM 2048"},
+        FailureCase{"ExpanderMainVerifyLost", 32, 0x18, {{"RM", 2048, 1, 50, kLose}}, kUpdate, "RM 2048"},
+        FailureCase{"ExpanderHandOverShort", 32, 0x17, {{"EX", 14848, 1, 1, [](Exchange& ex) { ex.reply.resize(1); }}}, kUpdate, "EX 14848"},
+        FailureCase{"ExpanderLowWriteRefused", 32, 0x17, {{"WM", 256, 1, 50, kRefuse}}, kWrite, "WM 256"},
+        FailureCase{"ExpanderLowVerifyWrong", 32, 0x17, {{"RM", 512, 1, 50, kWrongSum}}, kVerify, "RM 512"},
+        FailureCase{"ExpanderLastHandOver", 32, 0x17, {{"EX", 336, 1, 1, kLowerLetters}}, kUpdate, "EX 336"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
+{
+    // 49 refused writes spread over many blocks of one call: the flash still completes.
+    Bench ok(BoxKind::DeviceProgrammer, DeviceFor(1));
+    ASSERT_TRUE(ok.Start());
+    ok.form.Button_Click(0);
+    Arm(ok, {{"WM", -1, 200, 49, [](Exchange& ex) {
+                  if (ex.address % 8 == 0) ex.reply[2] = 0x00, ex.store = false;
+              }}});
+    ok.form.Button_Click(1);
+    EXPECT_EQ(ok.ui.statusText, "Flash Complete!");
+
+    // One more, each on a different block of the lower range: the call gives up.
+    Bench fail(BoxKind::DeviceProgrammer, DeviceFor(1));
+    ASSERT_TRUE(fail.Start());
+    fail.form.Button_Click(0);
+    std::set<int> refused;
+    Arm(fail, {{"WM", -1, 1, -1, [&refused](Exchange& ex) {
+                    if (ex.address >= 400 && ex.address < 3072 && ex.address % 40 == 0 && refused.insert(ex.address).second)
+                        ex.reply[2] = 0x00, ex.store = false;
+                }}});
+    fail.form.Button_Click(1);
+    EXPECT_THAT(fail.ui.messages, ElementsAre(kWrite));
+    EXPECT_EQ(refused.size(), 50u);
+}
+
+TEST(Flash, AFailedImageLoadEndsTheRunSilentlyBeforeAnyFrame)
+{
+    Bench b(BoxKind::DeviceProgrammer, DeviceFor(12));
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    b.f.DeviceType = 301; // a device type the program carries no image for
+    b.box.log.clear();
+    b.form.Button_Click(1);
+    EXPECT_TRUE(b.ui.messages.empty());
+    EXPECT_TRUE(b.box.Frames().empty());
+    EXPECT_THAT(b.ui.ShownButtons(), ElementsAre(0));
+}
+
+TEST(Flash, UnpluggedMidwayFailsWithTheStagesMessage)
+{
+    Bench b(BoxKind::DeviceProgrammer, DeviceFor(1));
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    b.box.unplugAfterExchanges = 1500; // inside the lower range
+    b.form.Button_Click(1);
+    EXPECT_THAT(b.ui.messages, ElementsAre(kWrite));
+    EXPECT_THAT(b.ui.ShownButtons(), ElementsAre(0));
+}
+
+// Whatever goes wrong on the way, "Flash Complete!" means the device holds the image.
+TEST(Flash, NeverCompletesUnlessTheDeviceHoldsTheImage)
+{
+    using sim::FaultKind;
+    for (std::uint8_t type : {1, 9, 12, 32})
+        for (std::uint32_t seed = 1; seed <= 3; ++seed)
+        {
+            SCOPED_TRACE(std::to_string(type) + " seed " + std::to_string(seed));
+            const DeviceSetup setup = DeviceFor(type);
+            Bench b(BoxKind::DeviceProgrammer, setup);
+            ASSERT_TRUE(b.Start());
+            const auto before = b.Device().memory;
+            b.form.Button_Click(0);
+            ASSERT_EQ(b.f.AbortFlag, 0);
+            sim::FaultPlan plan;
+            plan.rate = 0.02;
+            plan.seed = seed;
+            plan.kinds = {FaultKind::NoReply,      FaultKind::ShortReply,   FaultKind::SplitReply,
+                          FaultKind::WrongByte,    FaultKind::WrongChecksum, FaultKind::RefusedWrite};
+            b.Device().SetFaults(plan);
+            b.form.Button_Click(1);
+            if (b.ui.statusText == "Flash Complete!")
+                EXPECT_TRUE(b.Device().memory == Expected(b, before, setup).memory);
+            else
+                EXPECT_EQ(b.ui.messages.size(), 1u);
+        }
+}
+
+// Closing the window while a flash runs: the link closes at once, and from then on no driver
+// call is made; the action fails at its next exchange and unwinds.
+TEST(Flash, ClosingTheWindowDuringAFlashStopsAllDriverCalls)
+{
+    Bench b(BoxKind::DeviceProgrammer, DeviceFor(1));
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    int yields = 0;
+    std::size_t logAtClose = 0;
+    b.ui.onYield = [&]
+    {
+        if (++yields == 300)
+        {
+            b.form.Form_Unload();
+            logAtClose = b.box.log.size();
+        }
+    };
+    b.form.Button_Click(1);
+    EXPECT_EQ(b.box.log.size(), logAtClose) << "a driver call after the link closed";
+    EXPECT_EQ(b.box.log.at(logAtClose - 1).name, "Close");
+    EXPECT_NE(b.f.AbortFlag, 0);
+    EXPECT_FALSE(b.Device().memory == Expected(b, b.Device().memory, DeviceFor(1)).memory &&
+                 b.ui.statusText == "Flash Complete!");
+}
+
+} // namespace
+} // namespace updater
