@@ -1,0 +1,265 @@
+// The updater's window on the offscreen platform: start-up, geometry, the buttons, message
+// boxes, closing during a flash, and refusing a second running copy.
+#include "frontend/RunUpdater.h"
+#include "frontend/SingleInstance.h"
+#include "frontend/frmStart.h"
+#include "images/BuiltInImages.h"
+#include "sim/SimBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace updater
+{
+namespace
+{
+
+using sim::BoxKind;
+using ::testing::ElementsAre;
+
+struct SeenBox
+{
+    QString title, text;
+    QMessageBox::Icon icon;
+    bool operator==(const SeenBox& o) const { return title == o.title && text == o.text && icon == o.icon; }
+};
+
+// Answers every message box that opens with OK and keeps what it showed.
+class MessageBoxAnswerer : public QObject
+{
+public:
+    std::vector<SeenBox> seen;
+    MessageBoxAnswerer()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+        timer_.start();
+    }
+
+private:
+    void Answer()
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        {
+            seen.push_back({box->windowTitle(), box->text(), box->icon()});
+            box->button(QMessageBox::Ok)->click();
+        }
+    }
+    QTimer timer_;
+};
+
+sim::DeviceSetup Device(std::uint8_t type)
+{
+    sim::DeviceSetup d;
+    d.typeCode = type;
+    d.installedVersion = 0x21;
+    return d;
+}
+
+struct Window
+{
+    explicit Window(BoxKind kind, sim::DeviceSetup d = Device(1)) : box(kind, d), window(box, store) {}
+    BuiltInImages store;
+    sim::SimBox box;
+    frmStart window;
+    std::vector<int> Shown() const
+    {
+        std::vector<int> shown;
+        for (int i = 0; i < 4; ++i)
+            if (!window.Button(i)->isHidden()) shown.push_back(i);
+        return shown;
+    }
+    void ExpectIdle() const
+    {
+        EXPECT_THAT(Shown(), ElementsAre(0));
+        EXPECT_TRUE(window.ProgressBar()->isHidden());
+        EXPECT_EQ(window.StatusText()->text(), "Put device in programming mode and click button below");
+        EXPECT_EQ(window.DeviceName()->text(), "");
+        EXPECT_EQ(window.ShownPicture(), 100);
+        EXPECT_FALSE(window.Picture1()->pixmap().isNull());
+    }
+};
+
+TEST(Window, StartsIdleOnEachBoxWithItsCaptionAndGeometry)
+{
+    for (BoxKind kind : {BoxKind::DeviceProgrammer, BoxKind::TelemetryStation, BoxKind::SerialLink})
+    {
+        SCOPED_TRACE(sim::BoxName(kind));
+        Window w(kind);
+        ASSERT_TRUE(w.window.Start());
+        EXPECT_TRUE(w.window.isVisible());
+        EXPECT_EQ(w.window.windowTitle(), QString::fromUtf8("Talvora\u00AE Firmware Updater v5.8"));
+        w.ExpectIdle();
+    }
+    Window w(BoxKind::DeviceProgrammer);
+    ASSERT_TRUE(w.window.Start());
+    EXPECT_EQ(w.window.size(), QSize(314, 268));
+    EXPECT_EQ(w.window.minimumSize(), w.window.maximumSize()) << "fixed size";
+    EXPECT_FALSE(w.window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(w.window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(w.window.Picture1()->geometry(), QRect(75, 24, 164, 124));
+    EXPECT_EQ(w.window.DeviceName()->geometry(), QRect(25, 160, 265, 17));
+    EXPECT_EQ(w.window.StatusText()->geometry(), QRect(24, 184, 265, 17));
+    EXPECT_EQ(w.window.Button(0)->geometry(), QRect(97, 216, 121, 33));
+    EXPECT_EQ(w.window.Button(1)->geometry(), QRect(41, 216, 97, 33));
+    EXPECT_EQ(w.window.Button(2)->geometry(), QRect(177, 216, 97, 33));
+    EXPECT_EQ(w.window.Button(3)->geometry(), QRect(121, 216, 72, 33));
+    EXPECT_EQ(w.window.ProgressBar()->geometry(), QRect(73, 218, 169, 29));
+    const char* captions[] = {"Find Device", "Flash Device", "Abort Flash", "Ok!"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(w.window.Button(i)->text(), captions[i]);
+    EXPECT_EQ(w.window.StatusText()->alignment(), Qt::AlignCenter);
+    EXPECT_FALSE(w.window.windowIcon().isNull());
+    EXPECT_EQ(w.window.Picture1()->pixmap().size(), QSize(160, 120));
+}
+
+TEST(Window, WithoutABoxOnlyTheHardwareMessageIsShown)
+{
+    MessageBoxAnswerer answers;
+    Window w(BoxKind::None);
+    EXPECT_FALSE(w.window.Start());
+    EXPECT_FALSE(w.window.isVisible());
+    EXPECT_THAT(answers.seen, ElementsAre(SeenBox{"Hardware Not Present",
+                                                  "Serial Link, TPR, or Telemetry Station not found!",
+                                                  QMessageBox::NoIcon}));
+}
+
+TEST(Window, FindFlashOkAndAbortWalkTheStates)
+{
+    MessageBoxAnswerer answers;
+    Window w(BoxKind::DeviceProgrammer, Device(12));
+    ASSERT_TRUE(w.window.Start());
+    w.window.Button(0)->click();
+    EXPECT_THAT(w.Shown(), ElementsAre(1, 2));
+    EXPECT_EQ(w.window.DeviceName()->text(), "6 channel Orix-AS receiver");
+    w.window.Button(2)->click(); // "Abort Flash"
+    w.ExpectIdle();
+
+    w.window.Button(0)->click();
+    w.window.Button(1)->click();
+    EXPECT_EQ(w.window.StatusText()->text(), "Flash Complete!");
+    EXPECT_THAT(w.Shown(), ElementsAre(3));
+    EXPECT_TRUE(w.window.ProgressBar()->isHidden());
+    EXPECT_EQ(w.window.DeviceName()->text(), "6 channel Orix-AS receiver");
+    EXPECT_EQ(w.window.ProgressBar()->maximum(), 10240);
+    w.window.Button(3)->click(); // "Ok!"
+    w.ExpectIdle();
+    EXPECT_TRUE(answers.seen.empty());
+}
+
+TEST(Window, AFailureShowsItsMessageWithoutIconAndReturnsToIdle)
+{
+    MessageBoxAnswerer answers;
+    sim::DeviceSetup d = Device(1);
+    d.inProgrammingMode = false;
+    Window w(BoxKind::DeviceProgrammer, d);
+    ASSERT_TRUE(w.window.Start());
+    w.window.Button(0)->click();
+    EXPECT_THAT(answers.seen,
+                ElementsAre(SeenBox{"Check Device", "No device detected!", QMessageBox::NoIcon}));
+    w.ExpectIdle();
+}
+
+TEST(Window, ClosingDuringAFlashClosesTheLinkSaysNothingMoreAndFinishes)
+{
+    MessageBoxAnswerer answers;
+    Window w(BoxKind::DeviceProgrammer, Device(1));
+    bool finished = false;
+    QObject::connect(&w.window, &frmStart::Finished, [&] { finished = true; });
+    ASSERT_TRUE(w.window.Start());
+    w.window.Button(0)->click();
+    std::size_t logAtClose = 0;
+    // The first yield of the flash lets this run: the user closes the window.
+    QTimer::singleShot(0, [&] {
+        w.window.close();
+        logAtClose = w.box.log.size();
+    });
+    w.window.Button(1)->click();
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(w.window.isVisible());
+    EXPECT_TRUE(w.window.Unloaded());
+    ASSERT_GT(logAtClose, 0u);
+    EXPECT_EQ(w.box.log.size(), logAtClose) << "no driver call after the link closed";
+    EXPECT_EQ(w.box.log.back().name, "Close");
+    EXPECT_TRUE(answers.seen.empty()) << answers.seen.front().text.toStdString();
+}
+
+// --- a second running copy ---
+
+// This test program doubles as the "other copy": with --hold-lock <path> it takes the lock and
+// waits until it is killed.
+QString Self() { return QCoreApplication::applicationFilePath(); }
+
+TEST(SingleInstance, ASecondCopyIsRefusedAndACrashedOnesLockIsTakenOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("updater.lock");
+    QProcess other;
+    other.start(Self(), {"--hold-lock", path});
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    EXPECT_FALSE(InstanceLock(path).TryAcquire()) << "the other copy holds it";
+    other.kill(); // it crashes, leaving its lock file behind
+    other.waitForFinished();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(InstanceLock(path).TryAcquire()) << "a dead copy's lock is stale";
+}
+
+TEST(SingleInstance, RunUpdaterShowsTheCriticalMessageAndTouchesNoDriver)
+{
+    QProcess other;
+    other.start(Self(), {"--hold-lock", InstanceLock::DefaultPath()});
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    MessageBoxAnswerer answers;
+    BuiltInImages store;
+    bool driverAsked = false;
+    sim::SimBox box(BoxKind::DeviceProgrammer);
+    auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
+    const int status = RunUpdater(
+        app,
+        [&]() -> D2xx& {
+            driverAsked = true;
+            return box;
+        },
+        store);
+    other.kill();
+    other.waitForFinished();
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(driverAsked);
+    EXPECT_TRUE(box.log.empty());
+    EXPECT_THAT(answers.seen,
+                ElementsAre(SeenBox{"Updater", AlreadyRunningText(Self()), QMessageBox::Critical}));
+    EXPECT_EQ(AlreadyRunningText("/usr/bin/updater"), "updater already running! ");
+}
+
+} // namespace
+} // namespace updater
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--hold-lock")
+    {
+        QCoreApplication app(argc, argv);
+        updater::InstanceLock lock(QString::fromLocal8Bit(argv[2]));
+        if (!lock.TryAcquire()) return 1;
+        std::cout << "locked" << std::endl;
+        return app.exec(); // until killed
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir temp; // keep this run's lock away from any real updater
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Updater");
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
