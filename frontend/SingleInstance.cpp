@@ -13,9 +13,15 @@ InstanceLock::InstanceLock(const QString& path) : lock_(std::make_unique<QLockFi
     lock_->setStaleLockTime(0); // a live instance's lock never ages; a dead one's is stale
 }
 
-QString InstanceLock::DefaultPath() { return QDir::temp().filePath("talvora-updater.lock"); }
+QString InstanceLock::DefaultPath()
+{
+    return QDir::temp().filePath("talvora-updater.lock");
+}
 
-bool InstanceLock::TryAcquire() { return lock_->tryLock(100); }
+bool InstanceLock::TryAcquire()
+{
+    return lock_->tryLock(100);
+}
 
 QString AlreadyRunningText(const QString& executablePath)
 {

@@ -21,7 +21,8 @@ bool UpdaterForm::Form_Load()
     if (f.Link.LinkStatus != 0)
     {
         f.Ui.UnloadWindow();
-        f.Ui.MessageBox("Hardware Not Present", "Serial Link, TPR, or Telemetry Station not found!");
+        f.Ui.MessageBox("Hardware Not Present",
+                        "Serial Link, TPR, or Telemetry Station not found!");
         return false;
     }
     f.Ui.SetProgressVisible(false);
@@ -57,8 +58,11 @@ void UpdaterForm::Button_Click(int index)
         f.Ui.SetStatusText("Flash Complete!");
         break;
     case 2:
-    case 3: ShowIdle(); break;
-    default: break;
+    case 3:
+        ShowIdle();
+        break;
+    default:
+        break;
     }
     busy_ = false;
 }
@@ -75,6 +79,9 @@ void UpdaterForm::ShowIdle()
     f.Ui.SetDeviceName("");
 }
 
-void UpdaterForm::Form_Unload() { f.Link.CloseLink(); }
+void UpdaterForm::Form_Unload()
+{
+    f.Link.CloseLink();
+}
 
 } // namespace updater

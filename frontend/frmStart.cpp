@@ -21,15 +21,15 @@ constexpr int kTwipsPerPixel = 15;
 QPixmap PixmapOf(std::optional<ByteView> bytes, const char* format)
 {
     QPixmap pixmap;
-    if (bytes)
-        pixmap.loadFromData(bytes->data(), static_cast<uint>(bytes->size()), format);
+    if (bytes) pixmap.loadFromData(bytes->data(), static_cast<uint>(bytes->size()), format);
     return pixmap;
 }
 } // namespace
 
 QRect frmStart::FromTwips(int left, int top, int width, int height)
 {
-    auto px = [](int twips) { return static_cast<int>(std::lround(twips / double(kTwipsPerPixel))); };
+    auto px = [](int twips)
+    { return static_cast<int>(std::lround(twips / double(kTwipsPerPixel))); };
     return QRect(px(left), px(top), px(width), px(height));
 }
 
@@ -86,7 +86,7 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
 
     // Tab order: Find Device, the picture, the status line, Flash Device, Abort Flash, the
     // progress bar, the device line, Ok!.
-    QWidget* order[] = {buttons_[0], picture_, status_, buttons_[1],
+    QWidget* order[] = {buttons_[0], picture_,  status_,     buttons_[1],
                         buttons_[2], progress_, deviceName_, buttons_[3]};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
@@ -136,10 +136,19 @@ void frmStart::closeEvent(QCloseEvent* event)
     if (!closedDuringAction_) emit Finished();
 }
 
-void frmStart::reject() { close(); }
+void frmStart::reject()
+{
+    close();
+}
 
-void frmStart::SetCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
-void frmStart::SetStatusText(const std::string& text) { status_->setText(QString::fromStdString(text)); }
+void frmStart::SetCaption(const std::string& text)
+{
+    setWindowTitle(QString::fromStdString(text));
+}
+void frmStart::SetStatusText(const std::string& text)
+{
+    status_->setText(QString::fromStdString(text));
+}
 void frmStart::SetDeviceName(const std::string& text)
 {
     deviceName_->setText(QString::fromStdString(text));
@@ -151,10 +160,22 @@ void frmStart::ShowPicture(int bitmapId)
     picture_->setPixmap(PixmapOf(store_.Bitmap(bitmapId), "BMP"));
 }
 
-void frmStart::SetButtonVisible(int index, bool visible) { buttons_.at(index)->setVisible(visible); }
-void frmStart::SetButtonEnabled(int index, bool enabled) { buttons_.at(index)->setEnabled(enabled); }
-void frmStart::SetProgressVisible(bool visible) { progress_->setVisible(visible); }
-void frmStart::SetProgressMaximum(int maximum) { progress_->setMaximum(maximum); }
+void frmStart::SetButtonVisible(int index, bool visible)
+{
+    buttons_.at(index)->setVisible(visible);
+}
+void frmStart::SetButtonEnabled(int index, bool enabled)
+{
+    buttons_.at(index)->setEnabled(enabled);
+}
+void frmStart::SetProgressVisible(bool visible)
+{
+    progress_->setVisible(visible);
+}
+void frmStart::SetProgressMaximum(int maximum)
+{
+    progress_->setMaximum(maximum);
+}
 void frmStart::SetProgressValue(float value)
 {
     progress_->setValue(static_cast<int>(std::lround(value)));
@@ -169,8 +190,14 @@ void frmStart::MessageBox(const std::string& title, const std::string& text)
     box.exec();
 }
 
-void frmStart::Yield() { QCoreApplication::processEvents(); }
+void frmStart::Yield()
+{
+    QCoreApplication::processEvents();
+}
 
-void frmStart::UnloadWindow() { Unload(); }
+void frmStart::UnloadWindow()
+{
+    Unload();
+}
 
 } // namespace updater

@@ -14,7 +14,8 @@ int main(int argc, char** argv)
     std::unique_ptr<updater::D2xx> driver;
     return updater::RunUpdater(
         app,
-        [&driver]() -> updater::D2xx& {
+        [&driver]() -> updater::D2xx&
+        {
             driver = updater::OpenSystemDriver();
             return *driver;
         },

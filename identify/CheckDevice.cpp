@@ -20,7 +20,10 @@ void DecodeReply(TPRModule& link, int from, int to)
     for (int p = from; p <= to; ++p) link.RxBuffer.at(p - 1) = DecodeDeviceByte(link.Rx(p));
 }
 
-bool SkipsRfQuery(std::uint8_t typeCode) { return typeCode >= 32 && typeCode <= 34; }
+bool SkipsRfQuery(std::uint8_t typeCode)
+{
+    return typeCode >= 32 && typeCode <= 34;
+}
 
 // Failures. Each shows one message; the caller then returns the window to idle whenever
 // AbortFlag is non-zero.

@@ -44,12 +44,16 @@ constexpr std::array<DeviceTypeRow, 32> kRows{{
 }};
 } // namespace
 
-std::span<const DeviceTypeRow> DeviceTypeRows() { return kRows; }
+std::span<const DeviceTypeRow> DeviceTypeRows()
+{
+    return kRows;
+}
 
 std::optional<DeviceTypeRow> FindDeviceType(std::uint8_t typeCode)
 {
     const std::uint8_t key = DeviceTypeKey(typeCode);
-    auto it = std::find_if(kRows.begin(), kRows.end(), [key](const auto& r) { return r.key == key; });
+    auto it =
+        std::find_if(kRows.begin(), kRows.end(), [key](const auto& r) { return r.key == key; });
     if (it == kRows.end()) return std::nullopt;
     return *it;
 }
@@ -66,15 +70,19 @@ FlashFamily FamilyOf(std::int16_t deviceType)
 {
     switch (deviceType)
     {
-    case 105: return FlashFamily::Type105;
+    case 105:
+        return FlashFamily::Type105;
     case 106:
     case 107:
-    case 108: return FlashFamily::SingleRange;
+    case 108:
+        return FlashFamily::SingleRange;
     case 300:
     case 301:
     case 302:
-    case 400: return FlashFamily::Expander;
-    default: return FlashFamily::Default;
+    case 400:
+        return FlashFamily::Expander;
+    default:
+        return FlashFamily::Default;
     }
 }
 

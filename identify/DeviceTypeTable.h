@@ -24,7 +24,10 @@ std::span<const DeviceTypeRow> DeviceTypeRows();
 
 // The row for a whole type byte (bit 6 is ignored), or nothing.
 std::optional<DeviceTypeRow> FindDeviceType(std::uint8_t typeCode);
-constexpr std::uint8_t DeviceTypeKey(std::uint8_t typeCode) { return typeCode & 191; }
+constexpr std::uint8_t DeviceTypeKey(std::uint8_t typeCode)
+{
+    return typeCode & 191;
+}
 
 // The label that opens the status line, chosen from the whole type byte, bit 6 included.
 const char* CategoryLabel(std::uint8_t typeCode);

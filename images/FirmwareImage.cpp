@@ -23,10 +23,11 @@ void UnscrambleImage(const ImageStore& store, std::int16_t DeviceType, std::int3
     for (std::int64_t k = 0; k < count; ++k)
     {
         if (i + 3 >= size) return; // the stored bytes end before the image does
-        const std::uint8_t neighbourSum = static_cast<std::uint8_t>(
-            static_cast<std::uint32_t>(ResourceData[i + 1]) + ResourceData[i + 2] +
-            ResourceData[i + 3]);
-        ImageData[k] = ResourceData[i] ^ static_cast<std::uint8_t>(runningKey & 0xFF) ^ neighbourSum;
+        const std::uint8_t neighbourSum =
+            static_cast<std::uint8_t>(static_cast<std::uint32_t>(ResourceData[i + 1]) +
+                                      ResourceData[i + 2] + ResourceData[i + 3]);
+        ImageData[k] =
+            ResourceData[i] ^ static_cast<std::uint8_t>(runningKey & 0xFF) ^ neighbourSum;
         i += 4;
         runningKey += neighbourSum;
     }

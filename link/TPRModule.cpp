@@ -90,7 +90,8 @@ void TPRModule::SendFrame()
     }
     const auto length = static_cast<std::uint32_t>(std::clamp<std::int32_t>(TxLength, 0, 256));
     std::uint32_t written = 0;
-    LinkStatus = static_cast<std::int32_t>(driver_.Write(LinkHandle, TxBuffer.data(), length, &written));
+    LinkStatus =
+        static_cast<std::int32_t>(driver_.Write(LinkHandle, TxBuffer.data(), length, &written));
     // The Serial Link hands every byte sent back on its receive side; consume that echo so the
     // caller's read sees only the device's reply. A write that failed has nothing to echo, and
     // its failure must stand rather than be replaced by whatever bytes happen to be waiting.
@@ -121,7 +122,8 @@ void TPRModule::ReadExact()
         std::uint32_t got = 0;
         LinkStatus = static_cast<std::int32_t>(
             driver_.Read(LinkHandle, RxBuffer.data() + RxCount, want, &got));
-        RxLastRead = static_cast<std::int32_t>(std::min(got, want)); // never trust a count past the request
+        RxLastRead =
+            static_cast<std::int32_t>(std::min(got, want)); // never trust a count past the request
         if (LinkStatus != 0 && LinkStatus != FT_IO_ERROR)
         {
             LinkStatus = kReplyIncomplete;

@@ -61,7 +61,10 @@ bool Exchange(TPRModule& link, std::int32_t rxExpected)
     return link.LinkStatus == 0;
 }
 
-bool AcknowledgeOk(const TPRModule& link) { return link.Rx(3) == kWriteAcknowledge; }
+bool AcknowledgeOk(const TPRModule& link)
+{
+    return link.Rx(3) == kWriteAcknowledge;
+}
 
 bool ReplyChecksumOk(const TPRModule& link, std::int32_t address, int n)
 {
@@ -72,8 +75,7 @@ bool ReplyChecksumOk(const TPRModule& link, std::int32_t address, int n)
 
 void UnscrambleImage(FormState& f)
 {
-    UnscrambleImage(f.Store, f.DeviceType, f.ImageLength, f.ResourceData, f.ImageData,
-                    f.AbortFlag);
+    UnscrambleImage(f.Store, f.DeviceType, f.ImageLength, f.ResourceData, f.ImageData, f.AbortFlag);
 }
 
 } // namespace updater

@@ -21,7 +21,7 @@ constexpr std::int32_t kLoaderMarkerAddress = 4092;
 struct LoaderVariant
 {
     std::array<std::uint8_t, 8> marker;
-    int loaderImageId;     // "JPG" resource, used as stored
+    int loaderImageId; // "JPG" resource, used as stored
     std::int16_t blockStart;
     std::int16_t blockEnd; // 82 blocks for 656 bytes, 120 blocks for 960 bytes
 };
@@ -32,9 +32,21 @@ extern const LoaderVariant kAltLoader;     // LoaderMarkerAlt, loader image 2, 2
 void WriteLoaderMarker(FormState& f, const LoaderVariant& v);
 void InstallLoader(FormState& f, const LoaderVariant& v);
 
-inline void WriteLoaderMarker(FormState& f) { WriteLoaderMarker(f, kDefaultLoader); }
-inline void WriteLoaderMarkerAlt(FormState& f) { WriteLoaderMarker(f, kAltLoader); }
-inline void InstallLoader(FormState& f) { InstallLoader(f, kDefaultLoader); }
-inline void InstallLoaderAlt(FormState& f) { InstallLoader(f, kAltLoader); }
+inline void WriteLoaderMarker(FormState& f)
+{
+    WriteLoaderMarker(f, kDefaultLoader);
+}
+inline void WriteLoaderMarkerAlt(FormState& f)
+{
+    WriteLoaderMarker(f, kAltLoader);
+}
+inline void InstallLoader(FormState& f)
+{
+    InstallLoader(f, kDefaultLoader);
+}
+inline void InstallLoaderAlt(FormState& f)
+{
+    InstallLoader(f, kAltLoader);
+}
 
 } // namespace updater

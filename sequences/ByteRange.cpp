@@ -64,8 +64,8 @@ void VerifyByteRange(FormState& f)
     const std::int32_t end = f.BlockEnd, n = f.VerifyFrameSize;
     while (f.BlockAddress <= end)
     {
-        f.Ui.SetProgressValue(
-            static_cast<float>((2 * f.ImageLength - f.BlockStart) + (f.BlockAddress - f.BlockStart)));
+        f.Ui.SetProgressValue(static_cast<float>((2 * f.ImageLength - f.BlockStart) +
+                                                 (f.BlockAddress - f.BlockStart)));
         for (;;)
         {
             f.Ui.Yield();

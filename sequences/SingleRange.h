@@ -18,7 +18,13 @@ extern const SingleRangeVariant kImage8K;
 extern const SingleRangeVariant kImage16K;
 
 void FlashSingleRange(FormState& f, const SingleRangeVariant& v);
-inline void FlashImage8K(FormState& f) { FlashSingleRange(f, kImage8K); }
-inline void FlashImage16K(FormState& f) { FlashSingleRange(f, kImage16K); }
+inline void FlashImage8K(FormState& f)
+{
+    FlashSingleRange(f, kImage8K);
+}
+inline void FlashImage16K(FormState& f)
+{
+    FlashSingleRange(f, kImage16K);
+}
 
 } // namespace updater

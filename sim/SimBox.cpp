@@ -15,10 +15,14 @@ const char* BoxDescription(BoxKind kind)
 {
     switch (kind)
     {
-    case BoxKind::DeviceProgrammer: return "Talvora Device Programmer";
-    case BoxKind::TelemetryStation: return "Talvora Telemetry Station";
-    case BoxKind::SerialLink: return "Talvora Serial Link";
-    case BoxKind::None: break;
+    case BoxKind::DeviceProgrammer:
+        return "Talvora Device Programmer";
+    case BoxKind::TelemetryStation:
+        return "Talvora Telemetry Station";
+    case BoxKind::SerialLink:
+        return "Talvora Serial Link";
+    case BoxKind::None:
+        break;
     }
     return "";
 }
@@ -27,10 +31,14 @@ const char* BoxName(BoxKind kind)
 {
     switch (kind)
     {
-    case BoxKind::DeviceProgrammer: return "Device Programmer";
-    case BoxKind::TelemetryStation: return "Telemetry Station";
-    case BoxKind::SerialLink: return "Serial Link";
-    case BoxKind::None: break;
+    case BoxKind::DeviceProgrammer:
+        return "Device Programmer";
+    case BoxKind::TelemetryStation:
+        return "Telemetry Station";
+    case BoxKind::SerialLink:
+        return "Serial Link";
+    case BoxKind::None:
+        break;
     }
     return "none";
 }

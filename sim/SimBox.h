@@ -34,13 +34,16 @@ const char* BoxName(BoxKind kind);        // for tables and the bench
 
 struct DriverCall
 {
-    DriverCall(std::string n, std::vector<std::uint32_t> a = {}) : name(std::move(n)), args(std::move(a)) {}
-    std::string name;                  // "OpenEx", "SetBitMode", ..., "Close"
-    std::vector<std::uint32_t> args;   // numeric arguments after the handle, in declared order
-    std::string text;                  // OpenEx: the description asked for
-    std::vector<std::uint8_t> bytes;   // Write: bytes sent; Read: bytes delivered
+    DriverCall(std::string n, std::vector<std::uint32_t> a = {})
+        : name(std::move(n)), args(std::move(a))
+    {
+    }
+    std::string name;                // "OpenEx", "SetBitMode", ..., "Close"
+    std::vector<std::uint32_t> args; // numeric arguments after the handle, in declared order
+    std::string text;                // OpenEx: the description asked for
+    std::vector<std::uint8_t> bytes; // Write: bytes sent; Read: bytes delivered
     FtStatus result = FT_OK;
-    std::uint64_t atUs = 0;            // clock when the call returned
+    std::uint64_t atUs = 0; // clock when the call returned
 };
 
 class SimBox : public D2xx
@@ -50,7 +53,7 @@ public:
 
     // --- the bench ---
     BoxKind kind;
-    std::unique_ptr<SimDevice> device;   // null: nothing connected to the box
+    std::unique_ptr<SimDevice> device; // null: nothing connected to the box
     SimClock clock;
     std::vector<DriverCall> log;
     std::vector<std::pair<std::uint64_t, int>> cbus2; // (time, level) whenever CBUS2 is driven

@@ -11,8 +11,8 @@ namespace updater::sim
 
 struct SimTiming
 {
-    bool wireTimed = false;  // transfers cost wire time; otherwise only time-outs cost time
-    bool sleepReal = false;  // also sleep for the simulated time (the bench's window)
+    bool wireTimed = false; // transfers cost wire time; otherwise only time-outs cost time
+    bool sleepReal = false; // also sleep for the simulated time (the bench's window)
     std::uint32_t deviceTurnaroundUs = 300;
 };
 

@@ -20,6 +20,8 @@ std::uint8_t Checksum(int address, const std::uint8_t* data, std::size_t n)
     return sum;
 }
 
+} // namespace
+
 std::string Hex(const std::vector<std::uint8_t>& bytes)
 {
     std::string s;
@@ -32,20 +34,27 @@ std::string Hex(const std::vector<std::uint8_t>& bytes)
     if (!s.empty()) s.pop_back();
     return s;
 }
-} // namespace
 
 const char* FaultName(FaultKind kind)
 {
     switch (kind)
     {
-    case FaultKind::NoReply: return "no reply";
-    case FaultKind::ShortReply: return "short reply";
-    case FaultKind::SplitReply: return "reply in pieces";
-    case FaultKind::WrongByte: return "wrong byte";
-    case FaultKind::WrongChecksum: return "wrong checksum";
-    case FaultKind::WrongLetters: return "wrong letters";
-    case FaultKind::RefusedWrite: return "refused write";
-    case FaultKind::Unplug: return "unplug";
+    case FaultKind::NoReply:
+        return "no reply";
+    case FaultKind::ShortReply:
+        return "short reply";
+    case FaultKind::SplitReply:
+        return "reply in pieces";
+    case FaultKind::WrongByte:
+        return "wrong byte";
+    case FaultKind::WrongChecksum:
+        return "wrong checksum";
+    case FaultKind::WrongLetters:
+        return "wrong letters";
+    case FaultKind::RefusedWrite:
+        return "refused write";
+    case FaultKind::Unplug:
+        return "unplug";
     }
     return "?";
 }
@@ -86,12 +95,18 @@ std::size_t SimDevice::FrameLength(std::uint8_t first) const
 {
     switch (first)
     {
-    case 'W': return 5 + WriteFrameData();
-    case 'R': return 4;
-    case 'Q': return 3;
-    case 'E': return exWithAddress_ ? 4 : 2;
-    case 'I': return 2;
-    default: return 1;
+    case 'W':
+        return 5 + WriteFrameData();
+    case 'R':
+        return 4;
+    case 'Q':
+        return 3;
+    case 'E':
+        return exWithAddress_ ? 4 : 2;
+    case 'I':
+        return 2;
+    default:
+        return 1;
     }
 }
 
@@ -108,8 +123,8 @@ void SimDevice::Receive(const std::uint8_t* data, std::size_t n, std::vector<Exc
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(length));
         const std::size_t letters = ex.request[0] == 'Q' ? 3 : std::min<std::size_t>(2, length);
         ex.command.assign(ex.request.begin(), ex.request.begin() + static_cast<long>(letters));
-        if (ex.command != "WM" && ex.command != "RM" && ex.command != "QRV" &&
-            ex.command != "EX" && ex.command != "IF")
+        if (ex.command != "WM" && ex.command != "RM" && ex.command != "QRV" && ex.command != "EX" &&
+            ex.command != "IF")
         {
             // Not a request this loader knows: it drops the first byte and looks again.
             pending_.insert(pending_.begin(), ex.request.begin() + 1, ex.request.end());
@@ -135,7 +150,8 @@ void SimDevice::Receive(const std::uint8_t* data, std::size_t n, std::vector<Exc
 
 void SimDevice::Answer(Exchange& ex)
 {
-    const auto letters = [&ex] { return std::vector<std::uint8_t>(ex.command.begin(), ex.command.end()); };
+    const auto letters = [&ex]
+    { return std::vector<std::uint8_t>(ex.command.begin(), ex.command.end()); };
     if (ex.command == "WM")
     {
         const std::size_t n = WriteFrameData();
@@ -192,7 +208,9 @@ void SimDevice::ApplyFault(FaultKind kind, Exchange& ex)
     auto& r = ex.reply;
     switch (kind)
     {
-    case FaultKind::NoReply: r.clear(); break;
+    case FaultKind::NoReply:
+        r.clear();
+        break;
     case FaultKind::ShortReply:
         if (!r.empty()) r.resize(r.size() / 2);
         break;

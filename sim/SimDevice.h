@@ -36,15 +36,15 @@ namespace updater::sim
 // One request as the device received it, and its answer, open to the fault plan.
 struct Exchange
 {
-    int index = 0;          // 1 for the first request the device received
-    std::string command;    // "WM", "RM", "QRV", "EX", "IF"
-    int address = -1;       // for "WM", "RM" and "EX" with an address
+    int index = 0;       // 1 for the first request the device received
+    std::string command; // "WM", "RM", "QRV", "EX", "IF"
+    int address = -1;    // for "WM", "RM" and "EX" with an address
     std::vector<std::uint8_t> request;
     std::vector<std::uint8_t> reply;
-    bool store = true;           // "WM": the data goes into memory
-    int splitAt = -1;            // reply in two pieces: bytes before splitAt arrive first
+    bool store = true; // "WM": the data goes into memory
+    int splitAt = -1;  // reply in two pieces: bytes before splitAt arrive first
     std::uint64_t splitDelayUs = 0;
-    bool unplug = false;         // the box is unplugged as this request arrives; no reply
+    bool unplug = false; // the box is unplugged as this request arrives; no reply
 };
 
 enum class FaultKind
@@ -59,6 +59,8 @@ enum class FaultKind
     Unplug,
 };
 const char* FaultName(FaultKind kind);
+// Bytes as hex pairs separated by spaces: "45 58 00 3A".
+std::string Hex(const std::vector<std::uint8_t>& bytes);
 
 struct FaultPlan
 {
@@ -67,11 +69,11 @@ struct FaultPlan
         int exchange;
         FaultKind kind;
     };
-    std::vector<At> at;            // scripted: this fault at this exchange
-    double rate = 0;               // random: each exchange gets a fault with this probability
+    std::vector<At> at; // scripted: this fault at this exchange
+    double rate = 0;    // random: each exchange gets a fault with this probability
     std::uint32_t seed = 1;
-    std::vector<FaultKind> kinds;  // the faults the random plan draws from
-    std::string onlyCommand;       // random faults only for this command ("" = any)
+    std::vector<FaultKind> kinds;        // the faults the random plan draws from
+    std::string onlyCommand;             // random faults only for this command ("" = any)
     std::function<void(Exchange&)> hook; // tests: change any exchange
 };
 

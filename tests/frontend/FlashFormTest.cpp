@@ -20,9 +20,9 @@ using sim::BoxKind;
 using sim::DeviceSetup;
 using sim::Exchange;
 using testing::Bench;
-using testing::Message;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using testing::Message;
 
 DeviceSetup DeviceFor(std::uint8_t type, std::uint8_t version = 0x17)
 {
@@ -194,8 +194,8 @@ TEST(Flash, SendsEachSequencesFramesInOrder)
                             "RM 4092", "WM x256 3072..4092", "RM x256 3072..4092", "EX", "QRV",
                             "WM x768 0..3068", "RM x768 0..3068"));
     EXPECT_THAT(frames(9, 0x17),
-                ElementsAre("WM 4092", "RM 4092", "WM x120 2560..3036", "RM x120 2560..3036",
-                            "EX", "RM 4092", "RM 16", "RM 24", "RM 28", "WM x256 3072..4092",
+                ElementsAre("WM 4092", "RM 4092", "WM x120 2560..3036", "RM x120 2560..3036", "EX",
+                            "RM 4092", "RM 16", "RM 24", "RM 28", "WM x256 3072..4092",
                             "RM x256 3072..4092", "WM x508 16..2044", "RM x508 16..2044", "EX",
                             "WM x256 2048..3068", "RM x256 2048..3068"));
     EXPECT_THAT(frames(12, 0x17), ElementsAre("WM x80 3072..8128", "RM x320 3072..8176"));
@@ -255,7 +255,8 @@ const auto kRefuse = [](Exchange& ex) { ex.reply[2] = 0x00, ex.store = false; };
 const auto kLose = [](Exchange& ex) { ex.reply.clear(); };
 const auto kWrongData = [](Exchange& ex) { ex.reply[3] ^= 0x01; };
 const auto kWrongSum = [](Exchange& ex) { ex.reply[ex.reply.size() - 2] ^= 0x01; };
-const auto kLowerLetters = [](Exchange& ex) { ex.reply[0] = static_cast<std::uint8_t>(ex.reply[0] | 0x20); };
+const auto kLowerLetters = [](Exchange& ex)
+{ ex.reply[0] = static_cast<std::uint8_t>(ex.reply[0] | 0x20); };
 
 struct FailureCase
 {
@@ -267,7 +268,8 @@ struct FailureCase
     std::string lastFrame; // the last frame sent: nothing follows the failure
 };
 
-const Message kCommunication{"Communication Failure!", "Check TPR/Telemetry Station for proper connection."};
+const Message kCommunication{"Communication Failure!",
+                             "Check TPR/Telemetry Station for proper connection."};
 const Message kCannotFlash{"Write Failure!", "This device can not be flashed!"};
 const Message kLoaderWrite{"Write Failure!", msg::kLoaderWriteError};
 const Message kLoaderCommunication{"Write Failure!", msg::kCommunicationError};
@@ -304,37 +306,107 @@ INSTANTIATE_TEST_SUITE_P(
     Matrix, FlashFailure,
     ::testing::Values(
         // Loader preparation.
-        FailureCase{"MarkerNotAcknowledged", 1, 0x17, {{"WM", 4092, 1, 1, kRefuse}}, kCommunication, "WM 4092"},
+        FailureCase{"MarkerNotAcknowledged",
+                    1,
+                    0x17,
+                    {{"WM", 4092, 1, 1, kRefuse}},
+                    kCommunication,
+                    "WM 4092"},
         FailureCase{"MarkerLost", 1, 0x17, {{"WM", 4092, 1, 1, kLose}}, kCommunication, "WM 4092"},
-        FailureCase{"MarkerChecksum", 1, 0x17, {{"RM", 4092, 1, 1, kWrongSum}}, kCannotFlash, "RM 4092"},
-        FailureCase{"MarkerByte", 9, 0x17, {{"RM", 4092, 1, 1, kWrongData}}, kCannotFlash, "RM 4092"},
-        FailureCase{"LoaderWriteGivesUp", 1, 0x17, {{"WM", 100, 1, 50, kRefuse}}, kLoaderWrite, "WM 100"},
-        FailureCase{"LoaderVerifyGivesUp", 9, 0x17, {{"RM", 3000, 1, 50, kWrongData}}, kLoaderWrite, "RM 3000"},
-        FailureCase{"LoaderHandOverLetters", 1, 0x17, {{"EX", -1, 1, 1, kLowerLetters}}, kLoaderCommunication, "EX"},
-        FailureCase{"MarkerGoneAfterHandOver", 1, 0x17, {{"RM", 4092, 2, 1, kWrongData}}, kLoaderCommunication, "RM 4092"},
+        FailureCase{
+            "MarkerChecksum", 1, 0x17, {{"RM", 4092, 1, 1, kWrongSum}}, kCannotFlash, "RM 4092"},
+        FailureCase{
+            "MarkerByte", 9, 0x17, {{"RM", 4092, 1, 1, kWrongData}}, kCannotFlash, "RM 4092"},
+        FailureCase{
+            "LoaderWriteGivesUp", 1, 0x17, {{"WM", 100, 1, 50, kRefuse}}, kLoaderWrite, "WM 100"},
+        FailureCase{"LoaderVerifyGivesUp",
+                    9,
+                    0x17,
+                    {{"RM", 3000, 1, 50, kWrongData}},
+                    kLoaderWrite,
+                    "RM 3000"},
+        FailureCase{"LoaderHandOverLetters",
+                    1,
+                    0x17,
+                    {{"EX", -1, 1, 1, kLowerLetters}},
+                    kLoaderCommunication,
+                    "EX"},
+        FailureCase{"MarkerGoneAfterHandOver",
+                    1,
+                    0x17,
+                    {{"RM", 4092, 2, 1, kWrongData}},
+                    kLoaderCommunication,
+                    "RM 4092"},
         // Default family.
         FailureCase{"UpperVerifyGivesUp", 1, 0x17, {{"RM", 3500, 1, 50, kLose}}, kWrite, "RM 3500"},
-        FailureCase{"UpperHandOverLetters", 1, 0x17, {{"EX", -1, 2, 1, kLowerLetters}}, kLoaderCommunication, "EX"},
-        FailureCase{"UpperQrvShort", 1, 0x17, {{"QRV", -1, 1, 1, [](Exchange& ex) { ex.reply[2] = 'X'; }}}, kLoaderCommunication, "QRV"},
+        FailureCase{"UpperHandOverLetters",
+                    1,
+                    0x17,
+                    {{"EX", -1, 2, 1, kLowerLetters}},
+                    kLoaderCommunication,
+                    "EX"},
+        FailureCase{"UpperQrvShort",
+                    1,
+                    0x17,
+                    {{"QRV", -1, 1, 1, [](Exchange& ex) { ex.reply[2] = 'X'; }}},
+                    kLoaderCommunication,
+                    "QRV"},
         FailureCase{"LowerWriteGivesUp", 128, 0x17, {{"WM", 0, 1, 50, kRefuse}}, kWrite, "WM 0"},
         // Device type 105.
-        FailureCase{"Type105WordChecksum", 9, 0x17, {{"RM", 24, 1, 1, kWrongSum}}, kLoaderCommunication, "RM 24"},
-        FailureCase{"Type105WordLetters", 9, 0x17, {{"RM", 16, 1, 1, kLowerLetters}}, kLoaderCommunication, "RM 16"},
-        FailureCase{"Type105WordLost", 9, 0x17, {{"RM", 28, 1, 1, kLose}}, kLoaderCommunication, "RM 28"},
-        FailureCase{"Type105HandOver", 9, 0x17, {{"EX", -1, 2, 1, kLowerLetters}}, kLoaderCommunication, "EX"},
-        FailureCase{"Type105RangeTwoGivesUp", 9, 0x17, {{"WM", 16, 1, 50, kRefuse}}, kWrite, "WM 16"},
+        FailureCase{"Type105WordChecksum",
+                    9,
+                    0x17,
+                    {{"RM", 24, 1, 1, kWrongSum}},
+                    kLoaderCommunication,
+                    "RM 24"},
+        FailureCase{"Type105WordLetters",
+                    9,
+                    0x17,
+                    {{"RM", 16, 1, 1, kLowerLetters}},
+                    kLoaderCommunication,
+                    "RM 16"},
+        FailureCase{
+            "Type105WordLost", 9, 0x17, {{"RM", 28, 1, 1, kLose}}, kLoaderCommunication, "RM 28"},
+        FailureCase{"Type105HandOver",
+                    9,
+                    0x17,
+                    {{"EX", -1, 2, 1, kLowerLetters}},
+                    kLoaderCommunication,
+                    "EX"},
+        FailureCase{
+            "Type105RangeTwoGivesUp", 9, 0x17, {{"WM", 16, 1, 50, kRefuse}}, kWrite, "WM 16"},
         // Single range.
         FailureCase{"WriteRefused", 12, 0x17, {{"WM", 3136, 1, 50, kRefuse}}, kWrite, "WM 3136"},
         FailureCase{"WriteLinkFails", 17, 0x17, {{"WM", 3136, 1, 50, kLose}}, kUpdate, "WM 3136"},
-        FailureCase{"VerifyWrongByte", 3, 0x17, {{"RM", 4000, 1, 50, kWrongData}}, kVerify, "RM 4000"},
-        FailureCase{"VerifyLetters", 13, 0x17, {{"RM", 4000, 1, 50, kLowerLetters}}, kUpdate, "RM 4000"},
+        FailureCase{
+            "VerifyWrongByte", 3, 0x17, {{"RM", 4000, 1, 50, kWrongData}}, kVerify, "RM 4000"},
+        FailureCase{
+            "VerifyLetters", 13, 0x17, {{"RM", 4000, 1, 50, kLowerLetters}}, kUpdate, "RM 4000"},
         // Expanders.
-        FailureCase{"ExpanderMainWriteRefused", 48, 0x17, {{"WM", 2048, 1, 50, kRefuse}}, kWrite, "WM 2048"},
-        FailureCase{"ExpanderMainVerifyLost", 32, 0x18, {{"RM", 2048, 1, 50, kLose}}, kUpdate, "RM 2048"},
-        FailureCase{"ExpanderHandOverShort", 32, 0x17, {{"EX", 14848, 1, 1, [](Exchange& ex) { ex.reply.resize(1); }}}, kUpdate, "EX 14848"},
-        FailureCase{"ExpanderLowWriteRefused", 32, 0x17, {{"WM", 256, 1, 50, kRefuse}}, kWrite, "WM 256"},
-        FailureCase{"ExpanderLowVerifyWrong", 32, 0x17, {{"RM", 512, 1, 50, kWrongSum}}, kVerify, "RM 512"},
-        FailureCase{"ExpanderLastHandOver", 32, 0x17, {{"EX", 336, 1, 1, kLowerLetters}}, kUpdate, "EX 336"}),
+        FailureCase{"ExpanderMainWriteRefused",
+                    48,
+                    0x17,
+                    {{"WM", 2048, 1, 50, kRefuse}},
+                    kWrite,
+                    "WM 2048"},
+        FailureCase{
+            "ExpanderMainVerifyLost", 32, 0x18, {{"RM", 2048, 1, 50, kLose}}, kUpdate, "RM 2048"},
+        FailureCase{"ExpanderHandOverShort",
+                    32,
+                    0x17,
+                    {{"EX", 14848, 1, 1, [](Exchange& ex) { ex.reply.resize(1); }}},
+                    kUpdate,
+                    "EX 14848"},
+        FailureCase{
+            "ExpanderLowWriteRefused", 32, 0x17, {{"WM", 256, 1, 50, kRefuse}}, kWrite, "WM 256"},
+        FailureCase{
+            "ExpanderLowVerifyWrong", 32, 0x17, {{"RM", 512, 1, 50, kWrongSum}}, kVerify, "RM 512"},
+        FailureCase{"ExpanderLastHandOver",
+                    32,
+                    0x17,
+                    {{"EX", 336, 1, 1, kLowerLetters}},
+                    kUpdate,
+                    "EX 336"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
@@ -343,7 +415,9 @@ TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
     Bench ok(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(ok.Start());
     ok.form.Button_Click(0);
-    Arm(ok, {{"WM", -1, 200, 49, [](Exchange& ex) {
+    Arm(ok, {{"WM", -1, 200, 49,
+              [](Exchange& ex)
+              {
                   if (ex.address % 8 == 0) ex.reply[2] = 0x00, ex.store = false;
               }}});
     ok.form.Button_Click(1);
@@ -354,13 +428,27 @@ TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
     ASSERT_TRUE(fail.Start());
     fail.form.Button_Click(0);
     std::set<int> refused;
-    Arm(fail, {{"WM", -1, 1, -1, [&refused](Exchange& ex) {
-                    if (ex.address >= 400 && ex.address < 3072 && ex.address % 40 == 0 && refused.insert(ex.address).second)
+    Arm(fail, {{"WM", -1, 1, -1,
+                [&refused](Exchange& ex)
+                {
+                    if (ex.address >= 400 && ex.address < 3072 && ex.address % 40 == 0 &&
+                        refused.insert(ex.address).second)
                         ex.reply[2] = 0x00, ex.store = false;
                 }}});
     fail.form.Button_Click(1);
     EXPECT_THAT(fail.ui.messages, ElementsAre(kWrite));
     EXPECT_EQ(refused.size(), 50u);
+}
+
+TEST(Flash, TheMarkerAfterTheHandOverIsCheckedWithoutItsChecksum)
+{
+    Bench b(BoxKind::DeviceProgrammer, DeviceFor(1));
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    Arm(b, {{"RM", 4092, 2, 1, kWrongSum}});
+    b.form.Button_Click(1);
+    EXPECT_TRUE(b.ui.messages.empty());
+    EXPECT_EQ(b.ui.statusText, "Flash Complete!");
 }
 
 TEST(Flash, AFailedImageLoadEndsTheRunSilentlyBeforeAnyFrame)
@@ -404,8 +492,8 @@ TEST(Flash, NeverCompletesUnlessTheDeviceHoldsTheImage)
             sim::FaultPlan plan;
             plan.rate = 0.02;
             plan.seed = seed;
-            plan.kinds = {FaultKind::NoReply,      FaultKind::ShortReply,   FaultKind::SplitReply,
-                          FaultKind::WrongByte,    FaultKind::WrongChecksum, FaultKind::RefusedWrite};
+            plan.kinds = {FaultKind::NoReply,   FaultKind::ShortReply,    FaultKind::SplitReply,
+                          FaultKind::WrongByte, FaultKind::WrongChecksum, FaultKind::RefusedWrite};
             b.Device().SetFaults(plan);
             b.form.Button_Click(1);
             if (b.ui.statusText == "Flash Complete!")

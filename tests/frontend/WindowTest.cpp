@@ -32,7 +32,10 @@ struct SeenBox
 {
     QString title, text;
     QMessageBox::Icon icon;
-    bool operator==(const SeenBox& o) const { return title == o.title && text == o.text && icon == o.icon; }
+    bool operator==(const SeenBox& o) const
+    {
+        return title == o.title && text == o.text && icon == o.icon;
+    }
 };
 
 // Answers every message box that opens with OK and keeps what it showed.
@@ -69,7 +72,9 @@ sim::DeviceSetup Device(std::uint8_t type)
 
 struct Window
 {
-    explicit Window(BoxKind kind, sim::DeviceSetup d = Device(1)) : box(kind, d), window(box, store) {}
+    explicit Window(BoxKind kind, sim::DeviceSetup d = Device(1)) : box(kind, d), window(box, store)
+    {
+    }
     BuiltInImages store;
     sim::SimBox box;
     frmStart window;
@@ -84,7 +89,8 @@ struct Window
     {
         EXPECT_THAT(Shown(), ElementsAre(0));
         EXPECT_TRUE(window.ProgressBar()->isHidden());
-        EXPECT_EQ(window.StatusText()->text(), "Put device in programming mode and click button below");
+        EXPECT_EQ(window.StatusText()->text(),
+                  "Put device in programming mode and click button below");
         EXPECT_EQ(window.DeviceName()->text(), "");
         EXPECT_EQ(window.ShownPicture(), 100);
         EXPECT_FALSE(window.Picture1()->pixmap().isNull());
@@ -129,9 +135,10 @@ TEST(Window, WithoutABoxOnlyTheHardwareMessageIsShown)
     Window w(BoxKind::None);
     EXPECT_FALSE(w.window.Start());
     EXPECT_FALSE(w.window.isVisible());
-    EXPECT_THAT(answers.seen, ElementsAre(SeenBox{"Hardware Not Present",
-                                                  "Serial Link, TPR, or Telemetry Station not found!",
-                                                  QMessageBox::NoIcon}));
+    EXPECT_THAT(answers.seen,
+                ElementsAre(SeenBox{"Hardware Not Present",
+                                    "Serial Link, TPR, or Telemetry Station not found!",
+                                    QMessageBox::NoIcon}));
 }
 
 TEST(Window, FindFlashOkAndAbortWalkTheStates)
@@ -180,10 +187,12 @@ TEST(Window, ClosingDuringAFlashClosesTheLinkSaysNothingMoreAndFinishes)
     w.window.Button(0)->click();
     std::size_t logAtClose = 0;
     // The first yield of the flash lets this run: the user closes the window.
-    QTimer::singleShot(0, [&] {
-        w.window.close();
-        logAtClose = w.box.log.size();
-    });
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           w.window.close();
+                           logAtClose = w.box.log.size();
+                       });
     w.window.Button(1)->click();
     EXPECT_TRUE(finished);
     EXPECT_FALSE(w.window.isVisible());
@@ -198,7 +207,10 @@ TEST(Window, ClosingDuringAFlashClosesTheLinkSaysNothingMoreAndFinishes)
 
 // This test program doubles as the "other copy": with --hold-lock <path> it takes the lock and
 // waits until it is killed.
-QString Self() { return QCoreApplication::applicationFilePath(); }
+QString Self()
+{
+    return QCoreApplication::applicationFilePath();
+}
 
 TEST(SingleInstance, ASecondCopyIsRefusedAndACrashedOnesLockIsTakenOver)
 {
@@ -226,7 +238,8 @@ TEST(SingleInstance, RunUpdaterShowsTheCriticalMessageAndTouchesNoDriver)
     auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
     const int status = RunUpdater(
         app,
-        [&]() -> D2xx& {
+        [&]() -> D2xx&
+        {
             driverAsked = true;
             return box;
         },

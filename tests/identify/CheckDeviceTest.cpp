@@ -18,8 +18,8 @@ using sim::BoxKind;
 using sim::DeviceSetup;
 using sim::Exchange;
 using testing::Bench;
-using testing::Message;
 using ::testing::ElementsAreArray;
+using testing::Message;
 
 constexpr std::uint8_t V21 = 0x21;
 
@@ -35,7 +35,7 @@ struct Case
     std::function<void(Bench&)> arrange = {};
     std::vector<Message> messages = {};
     int abortFlag = 0;
-    std::string status = {};             // StatusText afterwards (before any return to idle)
+    std::string status = {};              // StatusText afterwards (before any return to idle)
     std::vector<std::string> frames = {}; // frames sent, when the case cares
     bool unloaded = false;
     BoxKind box = BoxKind::DeviceProgrammer;
@@ -72,7 +72,8 @@ const Message kNoDevice{"Check Device", "No device detected!"};
 const Message kReadError{"Read Error", "Error reading device!"};
 const Message kCpu{"CPU Error!", "This device does not have a flashable CPU!"};
 const Message kRf{"RF Firmware Failure!", "This device requires v3.x RF firmware upgrade!"};
-const Message kUnsupported{"Device not supported!", "Device not currently supported for upgrading!"};
+const Message kUnsupported{"Device not supported!",
+                           "Device not currently supported for upgrading!"};
 
 DeviceSetup Device(std::uint8_t type, std::uint8_t version = V21, std::uint8_t hw = 10,
                    std::uint8_t rfMajor = 32, std::uint8_t rfMinor = 24)
@@ -137,48 +138,101 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              Upgrade("Receiver: v", "2.1", "2.5"),
              {"QRV", "RM 16", "IF"}},
-        Case{"SerialLink", Device(1), {}, {}, 0, Upgrade("Receiver: v", "2.1", "2.5"),
-             {"QRV", "RM 16", "IF"}, false, BoxKind::SerialLink},
-        Case{"Transmitter", Device(137, 0x1A), {}, {}, 0,
-             Upgrade("Transmitter: v", "1.10", "2.6")},
+        Case{"SerialLink",
+             Device(1),
+             {},
+             {},
+             0,
+             Upgrade("Receiver: v", "2.1", "2.5"),
+             {"QRV", "RM 16", "IF"},
+             false,
+             BoxKind::SerialLink},
+        Case{"Transmitter", Device(137, 0x1A), {}, {}, 0, Upgrade("Transmitter: v", "1.10", "2.6")},
         Case{"SatelliteUnderBit6", Device(80), {}, {}, 0, Upgrade("Receiver: v", "2.1", "5.3")},
         Case{"Satellite", Device(16), {}, {}, 0, Upgrade("Satellite Receiver: v", "2.1", "5.3")},
-        Case{"InstalledOutOfRange", Device(9, 154), {}, {}, 0,
-             Upgrade("Receiver: v", "?.?", "2.7")},
+        Case{
+            "InstalledOutOfRange", Device(9, 154), {}, {}, 0, Upgrade("Receiver: v", "?.?", "2.7")},
         // Top-read devices: the installed version comes from the top of the image area.
-        Case{"TopReadVersion", Device(12, 0x25, 15), {}, {}, 0,
-             Upgrade("Receiver: v", "2.5", "3.4"), {"QRV", "RM 16", "RM 8176", "IF"}},
-        Case{"TopReadZeroThen14KeepsTheIdentifiedVersion", Device(12, V21, 15),
-             Both(Poke(8190, 0), Poke(8191, 14)), {}, 0, Upgrade("Receiver: v", "2.1", "3.4")},
-        Case{"TopReadZeroThen13", Device(12, V21, 15), Both(Poke(8190, 0), Poke(8191, 13)), {},
-             0, Upgrade("Receiver: v", "?.?", "3.4")},
-        Case{"TopReadOfAnEightKWordImage", Device(17, 0x37, 15), {}, {}, 0,
-             Upgrade("Receiver: v", "3.7", "6.1"), {"QRV", "RM 16", "RM 16368", "IF"}},
+        Case{"TopReadVersion",
+             Device(12, 0x25, 15),
+             {},
+             {},
+             0,
+             Upgrade("Receiver: v", "2.5", "3.4"),
+             {"QRV", "RM 16", "RM 8176", "IF"}},
+        Case{"TopReadZeroThen14KeepsTheIdentifiedVersion",
+             Device(12, V21, 15),
+             Both(Poke(8190, 0), Poke(8191, 14)),
+             {},
+             0,
+             Upgrade("Receiver: v", "2.1", "3.4")},
+        Case{"TopReadZeroThen13",
+             Device(12, V21, 15),
+             Both(Poke(8190, 0), Poke(8191, 13)),
+             {},
+             0,
+             Upgrade("Receiver: v", "?.?", "3.4")},
+        Case{"TopReadOfAnEightKWordImage",
+             Device(17, 0x37, 15),
+             {},
+             {},
+             0,
+             Upgrade("Receiver: v", "3.7", "6.1"),
+             {"QRV", "RM 16", "RM 16368", "IF"}},
         // Expanders: 32 to 34 are not asked for RF firmware; 48 and 96 are.
-        Case{"ExpanderSkipsIF", Device(32, 0x17, 15), {}, {}, 0,
-             Upgrade("Expander: v", "1.7", "3.2"), {"QRV", "RM 16", "RM 16368"}},
-        Case{"ExpanderNWithIF", Device(48, 0x17, 15), {}, {}, 0,
-             Upgrade("Expander: v", "1.7", "1.4"), {"QRV", "RM 16", "RM 16368", "IF"}},
-        Case{"ExpanderUnderBit6WithIF", Device(96, 0x17, 15), {}, {}, 0,
-             Upgrade("Receiver: v", "1.7", "3.2"), {"QRV", "RM 16", "RM 16368", "IF"}},
+        Case{"ExpanderSkipsIF",
+             Device(32, 0x17, 15),
+             {},
+             {},
+             0,
+             Upgrade("Expander: v", "1.7", "3.2"),
+             {"QRV", "RM 16", "RM 16368"}},
+        Case{"ExpanderNWithIF",
+             Device(48, 0x17, 15),
+             {},
+             {},
+             0,
+             Upgrade("Expander: v", "1.7", "1.4"),
+             {"QRV", "RM 16", "RM 16368", "IF"}},
+        Case{"ExpanderUnderBit6WithIF",
+             Device(96, 0x17, 15),
+             {},
+             {},
+             0,
+             Upgrade("Receiver: v", "1.7", "3.2"),
+             {"QRV", "RM 16", "RM 16368", "IF"}},
         // Images without firmware in the program: refused, the window returns to idle.
-        Case{"EBExpanderHasNoImage", Device(33, 0x17, 15), {}, {kUnsupported}, -1, {},
+        Case{"EBExpanderHasNoImage",
+             Device(33, 0x17, 15),
+             {},
+             {kUnsupported},
+             -1,
+             {},
              {"QRV", "RM 16", "RM 16368"}},
         Case{"ECExpanderHasNoImage", Device(34, 0x17, 15), {}, {kUnsupported}, -1},
         // F1 at each purge point: the window closes before the message.
         Case{"PurgeFailsFirst", Device(1), FailPurge(1), {kUsb}, 0, {}, {}, true},
         Case{"PurgeFailsSecond", Device(1), FailPurge(2), {kUsb}, 0, {}, {"QRV", "RM 16"}, true},
-        Case{"PurgeFailsThird", Device(12, V21, 15), FailPurge(3), {kUsb}, 0, {},
-             {"QRV", "RM 16", "RM 8176"}, true},
+        Case{"PurgeFailsThird",
+             Device(12, V21, 15),
+             FailPurge(3),
+             {kUsb},
+             0,
+             {},
+             {"QRV", "RM 16", "RM 8176"},
+             true},
         Case{"PurgeFailsFourth", Device(1), FailPurge(4), {kUsb}, 0, {}, {"QRV", "RM 16"}, true},
         // F2.
         Case{"NoDeviceInProgrammingMode",
-             [] {
+             []
+             {
                  DeviceSetup d;
                  d.inProgrammingMode = false;
                  return d;
              }(),
-             {}, {kNoDevice}, -1},
+             {},
+             {kNoDevice},
+             -1},
         Case{"QrvInLowerCase", Device(1), OnExchange(1, kLower), {kNoDevice}, -1},
         Case{"QrvShort", Device(1), OnExchange(1, kShort), {kNoDevice}, -1},
         // F3.
@@ -188,9 +242,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TopReadLetters", Device(12), OnExchange(3, kLetters), {kReadError}, -1},
         Case{"IfLost", Device(1), OnExchange(3, kShort), {kReadError}, -1},
         // F4 leaves the checking display and AbortFlag 0, before any RF query, whatever the type.
-        Case{"NoFlashableCpu", Device(1, V21, 13), {}, {kCpu}, 0, "Checking Device...",
+        Case{"NoFlashableCpu",
+             Device(1, V21, 13),
+             {},
+             {kCpu},
+             0,
+             "Checking Device...",
              {"QRV", "RM 16"}},
-        Case{"NoFlashableCpuBeforeUnsupported", Device(15, V21, 13, 31, 9), {}, {kCpu}, 0,
+        Case{"NoFlashableCpuBeforeUnsupported",
+             Device(15, V21, 13, 31, 9),
+             {},
+             {kCpu},
+             0,
              "Checking Device..."},
         // F5 and F6, in that order.
         Case{"RfPair31_207Passes", Device(1, V21, 10, 31, 207), {}, {}, 0},

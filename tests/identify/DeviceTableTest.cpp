@@ -72,8 +72,8 @@ TEST(DeviceTypeTable, HasThirtyTwoRowsWithTheLengthAndTopReadRules)
         const bool long_ = t == 107 || t == 300 || t == 301 || t == 302 || t == 400;
         EXPECT_EQ(row.imageLength, long_ ? 8192 : 4096) << row.displayName;
         const int k = row.key;
-        const bool top = k == 3 || k == 4 || (k >= 12 && k <= 14) || k == 17 ||
-                         (k >= 32 && k <= 34) || k == 48;
+        const bool top =
+            k == 3 || k == 4 || (k >= 12 && k <= 14) || k == 17 || (k >= 32 && k <= 34) || k == 48;
         EXPECT_EQ(row.topRead, top) << row.displayName;
     }
 }

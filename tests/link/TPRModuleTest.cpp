@@ -13,10 +13,10 @@ namespace
 {
 
 using sim::BoxKind;
-using testing::Hex;
 using sim::SimBox;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using testing::Hex;
 
 // The log as "Name(arg,arg)" lines; OpenEx shows the description asked for.
 std::vector<std::string> CallLines(const SimBox& box)
@@ -64,10 +64,10 @@ TEST_P(OpenLinkTest, FindsAndConfiguresEachBoxWithItsExactCalls)
 }
 
 const std::vector<std::string> kHandshakeConfig = {
-    "SetBitMode(68,32)",      "SetBaudRate(111111)",        "SetFlowControl(256,0,0)",
-    "SetLatencyTimer(2)",     "SetUSBParameters(1024,0)",   "SetDataCharacteristics(8,0,0)",
-    "SetChars(0,0,0,0)",      "SetTimeouts(100,0)",         "Read(10)",
-    "SetBitMode(64,32)",      "SetTimeouts(250,0)",         "Read(20)"};
+    "SetBitMode(68,32)",  "SetBaudRate(111111)",      "SetFlowControl(256,0,0)",
+    "SetLatencyTimer(2)", "SetUSBParameters(1024,0)", "SetDataCharacteristics(8,0,0)",
+    "SetChars(0,0,0,0)",  "SetTimeouts(100,0)",       "Read(10)",
+    "SetBitMode(64,32)",  "SetTimeouts(250,0)",       "Read(20)"};
 
 std::vector<std::string> Calls(std::vector<std::string> opens, std::vector<std::string> config)
 {
@@ -78,19 +78,23 @@ std::vector<std::string> Calls(std::vector<std::string> opens, std::vector<std::
 INSTANTIATE_TEST_SUITE_P(
     EachBox, OpenLinkTest,
     ::testing::Values(
-        OpenCase{BoxKind::DeviceProgrammer, 1,
-                 Calls({"OpenEx(Talvora Device Programmer,2)"}, kHandshakeConfig), {1, 0}},
-        OpenCase{BoxKind::TelemetryStation, 2,
-                 Calls({"OpenEx(Talvora Device Programmer,2)",
-                        "OpenEx(Talvora Telemetry Station,2)"},
-                       kHandshakeConfig),
+        OpenCase{BoxKind::DeviceProgrammer,
+                 1,
+                 Calls({"OpenEx(Talvora Device Programmer,2)"}, kHandshakeConfig),
                  {1, 0}},
-        OpenCase{BoxKind::SerialLink, 3,
+        OpenCase{
+            BoxKind::TelemetryStation,
+            2,
+            Calls({"OpenEx(Talvora Device Programmer,2)", "OpenEx(Talvora Telemetry Station,2)"},
+                  kHandshakeConfig),
+            {1, 0}},
+        OpenCase{BoxKind::SerialLink,
+                 3,
                  {"OpenEx(Talvora Device Programmer,2)", "OpenEx(Talvora Telemetry Station,2)",
                   "OpenEx(Talvora Serial Link,2)", "SetBaudRate(125000)", "SetFlowControl(0,0,0)",
-                  "SetLatencyTimer(2)", "SetUSBParameters(1024,0)",
-                  "SetDataCharacteristics(8,0,0)", "SetChars(0,0,0,0)", "SetTimeouts(100,0)",
-                  "Read(10)", "SetBitMode(64,32)", "SetTimeouts(250,0)", "Read(20)"},
+                  "SetLatencyTimer(2)", "SetUSBParameters(1024,0)", "SetDataCharacteristics(8,0,0)",
+                  "SetChars(0,0,0,0)", "SetTimeouts(100,0)", "Read(10)", "SetBitMode(64,32)",
+                  "SetTimeouts(250,0)", "Read(20)"},
                  {0}}));
 
 TEST(OpenLink, WithNoBoxTriesTheThreeDescriptionsAndTouchesNothingElse)
@@ -110,9 +114,9 @@ TEST(OpenLink, WithNoBoxTriesTheThreeDescriptionsAndTouchesNothingElse)
 // handle and keeps the failing status and the kind.
 TEST(OpenLink, AConfigurationStepFailingClosesTheBox)
 {
-    const char* steps[] = {"SetBitMode", "SetBaudRate",  "SetFlowControl",
-                           "SetLatencyTimer", "SetDataCharacteristics", "SetChars",
-                           "SetTimeouts"};
+    const char* steps[] = {
+        "SetBitMode", "SetBaudRate", "SetFlowControl", "SetLatencyTimer", "SetDataCharacteristics",
+        "SetChars",   "SetTimeouts"};
     for (const char* step : steps)
     {
         SCOPED_TRACE(step);
@@ -209,7 +213,8 @@ TEST_F(ReadExactTest, AssemblesAReplyThatArrivesInTwoPieces)
     link.ReadExact();
     EXPECT_EQ(link.LinkStatus, 0);
     EXPECT_EQ(link.RxCount, 12);
-    EXPECT_EQ(std::vector<std::uint8_t>(link.RxBuffer.begin(), link.RxBuffer.begin() + 12), reply12);
+    EXPECT_EQ(std::vector<std::uint8_t>(link.RxBuffer.begin(), link.RxBuffer.begin() + 12),
+              reply12);
     EXPECT_EQ(box.Calls("Read").size(), 2u);
 }
 

@@ -59,7 +59,8 @@ TEST_F(BlockTransferTest, AFailedWriteResendsTheSameFrame)
     int refusals = 2;
     b.Device().faults.hook = [&](Exchange& ex)
     {
-        if (ex.command == "WM" && ex.address == 36 && refusals-- > 0) ex.reply[2] = 0, ex.store = false;
+        if (ex.command == "WM" && ex.address == 36 && refusals-- > 0)
+            ex.reply[2] = 0, ex.store = false;
     };
     Range(32, 40, 0);
     WriteBlocks(b.f);

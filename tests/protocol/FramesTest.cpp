@@ -15,8 +15,8 @@ using testing::Hex;
 TEST(Frames, AddressesSplitLowByteFirst)
 {
     const std::tuple<int, int, int> cases[] = {
-        {4092, 0xFC, 0x0F}, {32, 0x20, 0x00}, {256, 0x00, 0x01}, {0, 0, 0}, {65535, 0xFF, 0xFF},
-        {0x3A00, 0x00, 0x3A}, {0x0150, 0x50, 0x01}};
+        {4092, 0xFC, 0x0F},  {32, 0x20, 0x00},     {256, 0x00, 0x01},   {0, 0, 0},
+        {65535, 0xFF, 0xFF}, {0x3A00, 0x00, 0x3A}, {0x0150, 0x50, 0x01}};
     for (auto [a, low, high] : cases)
     {
         EXPECT_EQ(AddressLow(a), low) << a;
@@ -78,9 +78,10 @@ TEST_F(FramesOnTheWire, WriteAndReadOfTheSameDataShareTheirChecksum)
 
 TEST_F(FramesOnTheWire, RepliesAreCheckedExactly)
 {
-    const std::pair<std::vector<std::uint8_t>, bool> acks[] = {
-        {{'W', 'M', 0x01}, true}, {{'x', 'y', 0x01}, true}, {{'W', 'M', 0x00}, false},
-        {{'W', 'M', 0x02}, false}};
+    const std::pair<std::vector<std::uint8_t>, bool> acks[] = {{{'W', 'M', 0x01}, true},
+                                                               {{'x', 'y', 0x01}, true},
+                                                               {{'W', 'M', 0x00}, false},
+                                                               {{'W', 'M', 0x02}, false}};
     for (const auto& [reply, good] : acks)
     {
         b.box.Inject(reply);

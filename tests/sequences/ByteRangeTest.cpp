@@ -25,7 +25,8 @@ protected:
         ASSERT_TRUE(b.Start());
         b.f.ImageLength = 4096;
         b.f.ImageData.resize(8192);
-        for (std::size_t i = 0; i < 8192; ++i) b.f.ImageData[i] = static_cast<std::uint8_t>(i ^ 0x5A);
+        for (std::size_t i = 0; i < 8192; ++i)
+            b.f.ImageData[i] = static_cast<std::uint8_t>(i ^ 0x5A);
     }
     void Write(std::int16_t start, std::int16_t end)
     {

@@ -1,7 +1,6 @@
 #include "support/Bench.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace updater::testing
 {
@@ -33,19 +32,6 @@ std::vector<std::string> Bench::FrameSummary() const
         out.push_back(s);
     }
     return out;
-}
-
-std::string Hex(const std::vector<std::uint8_t>& bytes)
-{
-    std::string s;
-    char b[4];
-    for (auto v : bytes)
-    {
-        std::snprintf(b, sizeof b, "%02X ", v);
-        s += b;
-    }
-    if (!s.empty()) s.pop_back();
-    return s;
 }
 
 void Connect(sim::SimBox& box, const sim::DeviceSetup& setup)

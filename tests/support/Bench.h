@@ -39,7 +39,7 @@ struct Bench
     std::vector<std::string> FrameSummary() const;
 };
 
-std::string Hex(const std::vector<std::uint8_t>& bytes);
+using sim::Hex;
 // Replaces the device with one set up this way (as if another device had been connected).
 void Connect(sim::SimBox& box, const sim::DeviceSetup& setup);
 

@@ -35,7 +35,7 @@ public:
     float progressValue = 0;
     int yields = 0;
     bool unloaded = false;
-    std::function<void()> onYield; // lets a test act between exchanges
+    std::function<void()> onYield;           // lets a test act between exchanges
     const std::int16_t* abortFlag = nullptr; // when set, its value is kept with each message
     std::vector<int> abortFlagAtMessage;
 
