@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -136,9 +137,18 @@ void frmStart::closeEvent(QCloseEvent* event)
     if (!closedDuringAction_) emit Finished();
 }
 
-void frmStart::reject()
+// Escape does not close the window: a running flash must not be ended by a stray key; the
+// window's close button is the way out.
+void frmStart::reject() {}
+
+void frmStart::keyPressEvent(QKeyEvent* event)
 {
-    close();
+    if (event->key() == Qt::Key_Escape)
+    {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmStart::SetCaption(const std::string& text)

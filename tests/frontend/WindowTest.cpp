@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -146,6 +147,9 @@ TEST(Window, FindFlashOkAndAbortWalkTheStates)
     MessageBoxAnswerer answers;
     Window w(BoxKind::DeviceProgrammer, Device(12));
     ASSERT_TRUE(w.window.Start());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w.window, &escape);
+    EXPECT_FALSE(w.window.Unloaded()) << "Escape does not close the window";
     w.window.Button(0)->click();
     EXPECT_THAT(w.Shown(), ElementsAre(1, 2));
     EXPECT_EQ(w.window.DeviceName()->text(), "6 channel Orix-AS receiver");
