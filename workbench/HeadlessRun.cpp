@@ -1,0 +1,280 @@
+#include "workbench/HeadlessRun.h"
+
+#include "frontend/UpdaterForm.h"
+#include "link/TPRModule.h"
+#include "tools/DemoFirmware.h"
+#include "workbench/DeviceMap.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+namespace updater::bench
+{
+
+namespace
+{
+constexpr std::uint8_t kBenchInstalledVersion = 0x17;
+constexpr std::uint8_t kWordLoaderHardware = 10;
+constexpr std::uint8_t kByteLoaderHardware = 15;
+constexpr std::array kBoxes{sim::BoxKind::DeviceProgrammer, sim::BoxKind::TelemetryStation,
+                            sim::BoxKind::SerialLink};
+
+// The window as the headless run sees it: what it shows now, and every message box.
+class HeadlessControls : public Controls
+{
+public:
+    struct Message
+    {
+        std::string title, text;
+    };
+    std::vector<Message> messages;
+    std::string statusText;
+    std::array<bool, 4> buttonVisible{};
+    bool unloaded = false;
+
+    void SetCaption(const std::string&) override {}
+    void SetStatusText(const std::string& text) override { statusText = text; }
+    void SetDeviceName(const std::string&) override {}
+    void ShowPicture(int) override {}
+    void SetButtonVisible(int index, bool visible) override { buttonVisible.at(index) = visible; }
+    void SetButtonEnabled(int, bool) override {}
+    void SetProgressVisible(bool) override {}
+    void SetProgressMaximum(int) override {}
+    void SetProgressValue(float) override {}
+    void MessageBox(const std::string& title, const std::string& text) override
+    {
+        messages.push_back({title, text});
+    }
+    void Yield() override {}
+    void UnloadWindow() override { unloaded = true; }
+};
+
+std::string HexAddress(std::size_t i)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%04zX", i);
+    return text;
+}
+
+// What is wrong with the device's memory after a complete flash, or "" when every byte the
+// updater stored equals the image and was read back after it was stored.
+std::string MemoryFinding(const sim::SimDevice& device, const std::vector<std::uint8_t>& image)
+{
+    if (image.size() != device.memory.size())
+        return "the image is " + std::to_string(image.size()) + " bytes, the device holds " +
+               std::to_string(device.memory.size());
+    std::size_t stored = 0;
+    for (std::size_t i = 0; i < image.size(); ++i)
+    {
+        if (!device.written[i]) continue;
+        ++stored;
+        if (device.memory[i] != image[i])
+            return "byte " + HexAddress(i) + " differs from the image";
+        if (!device.readBack[i]) return "byte " + HexAddress(i) + " was never read back";
+    }
+    return stored == 0 ? "nothing was written" : "";
+}
+
+std::size_t StoredBytes(const sim::SimDevice& device)
+{
+    std::size_t n = 0;
+    for (auto w : device.written) n += w;
+    return n;
+}
+
+std::string Lower(std::string s)
+{
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string TableCodes()
+{
+    std::string codes;
+    for (const auto& row : DeviceTypeRows())
+        codes += (codes.empty() ? "" : " ") + std::to_string(row.key);
+    return codes;
+}
+} // namespace
+
+sim::DeviceSetup BenchSetupFor(const DeviceTypeRow& row)
+{
+    sim::DeviceSetup setup;
+    setup.typeCode = row.key;
+    setup.installedVersion = kBenchInstalledVersion;
+    setup.hardwareCode =
+        IsByteAddressed(FamilyOf(row.deviceType)) ? kByteLoaderHardware : kWordLoaderHardware;
+    return setup;
+}
+
+bool ExpectsFlash(const DeviceTypeRow& row, const ImageStore& store)
+{
+#if UPDATER_DEMO_DATA
+    (void)store;
+    return demo::FindDemoFirmware(row.deviceType) != nullptr;
+#else
+    return store.Jpg(row.deviceType).has_value();
+#endif
+}
+
+CaseResult RunCase(sim::BoxKind box, const sim::DeviceSetup& setup, bool expectFlash,
+                   const ImageStore& store, const std::function<void(sim::SimBox&)>& prepare)
+{
+    CaseResult r;
+    r.typeCode = setup.typeCode;
+    const auto row = FindDeviceType(setup.typeCode);
+    r.device = row ? row->displayName : "unknown type " + std::to_string(setup.typeCode);
+    r.box = box;
+    r.expectFlash = expectFlash;
+
+    sim::SimBox simBox(box, setup);
+    simBox.clock.timing.wireTimed = true; // what the transfers would cost, without the wait
+    simBox.clock.timing.sleepReal = false;
+    if (prepare) prepare(simBox);
+    if (simBox.device)
+    {
+        sim::FaultPlan plan = simBox.device->faults;
+        ForgetReadBackOnWrite(plan, *simBox.device);
+        simBox.device->SetFaults(std::move(plan));
+    }
+
+    TPRModule link(simBox);
+    HeadlessControls ui;
+    UpdaterForm form(link, ui, store);
+    bool flashed = false;
+    if (form.Form_Load())
+    {
+        form.Button_Click(0);
+        if (ui.buttonVisible[1] && !ui.unloaded)
+        {
+            form.Button_Click(1);
+            flashed = ui.statusText == kFlashCompleteText && ui.messages.empty();
+        }
+    }
+
+    std::string finding;
+    if (flashed && simBox.device) finding = MemoryFinding(*simBox.device, form.f.ImageData);
+    if (!ui.messages.empty())
+        r.result = ui.messages.back().text;
+    else if (flashed)
+        r.result = finding.empty() ? kFlashCompleteText
+                                   : std::string(kFlashCompleteText) + " but " + finding;
+    else
+        r.result = "stopped at \"" + ui.statusText + "\"";
+
+    if (expectFlash)
+        r.asExpected = flashed && finding.empty();
+    else
+        r.asExpected = !flashed && ui.messages.size() == 1 &&
+                       ui.messages[0].text == kNotSupportedText && !ui.buttonVisible[1] &&
+                       (!simBox.device || StoredBytes(*simBox.device) == 0);
+
+    r.exchanges = simBox.device ? simBox.device->ExchangeCount() : 0;
+    r.wireBytes = simBox.bytesOut + simBox.bytesIn;
+    r.linkUs = simBox.clock.NowUs();
+    return r;
+}
+
+std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::string>& args,
+                                                    std::string& error)
+{
+    HeadlessOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& arg = args[i];
+        if (arg == "--headless") continue;
+        if (arg != "--box" && arg != "--type")
+        {
+            error = "unknown option \"" + arg + "\"";
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size())
+        {
+            error = arg + " needs a value";
+            return std::nullopt;
+        }
+        const std::string value = args[++i];
+        if (arg == "--box")
+        {
+            const std::string v = Lower(value);
+            if (v == "programmer")
+                options.box = sim::BoxKind::DeviceProgrammer;
+            else if (v == "telemetry")
+                options.box = sim::BoxKind::TelemetryStation;
+            else if (v == "serial")
+                options.box = sim::BoxKind::SerialLink;
+            else
+            {
+                error = "unknown box \"" + value + "\": use programmer, telemetry or serial";
+                return std::nullopt;
+            }
+            continue;
+        }
+        const bool hex =
+            value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+        const char* first = value.data() + (hex ? 2 : 0);
+        const char* last = value.data() + value.size();
+        unsigned code = 0;
+        const auto [end, ec] = std::from_chars(first, last, code, hex ? 16 : 10);
+        const auto row = ec == std::errc() && end == last && first != last && code <= 255
+                             ? FindDeviceType(static_cast<std::uint8_t>(code))
+                             : std::nullopt;
+        if (!row || row->key != code)
+        {
+            error = "\"" + value + "\" is not a type code of the device type table (" +
+                    TableCodes() + ")";
+            return std::nullopt;
+        }
+        options.typeCode = static_cast<std::uint8_t>(code);
+    }
+    return options;
+}
+
+int RunHeadless(const HeadlessOptions& options, const ImageStore& store, std::ostream& out)
+{
+    const auto row =
+        [&out](auto type, auto device, auto box, auto result, auto exchanges, auto bytes, auto time)
+    {
+        out << std::right << std::setw(4) << type << "  " << std::left << std::setw(26) << device
+            << "  " << std::setw(17) << box << "  " << std::setw(46) << result << "  " << std::right
+            << std::setw(9) << exchanges << "  " << std::setw(8) << bytes << "  " << std::setw(9)
+            << time;
+    };
+    row("Type", "Device", "Box", "Result", "Exchanges", "Bytes", "Link time");
+    out << '\n';
+    int runs = 0, good = 0, flashes = 0, refusals = 0;
+    for (const auto& type : DeviceTypeRows())
+    {
+        if (options.typeCode && *options.typeCode != type.key) continue;
+        const bool expectFlash = ExpectsFlash(type, store);
+        for (const auto box : kBoxes)
+        {
+            if (options.box && *options.box != box) continue;
+            const CaseResult r = RunCase(box, BenchSetupFor(type), expectFlash, store);
+            ++runs;
+            good += r.asExpected;
+            (expectFlash ? flashes : refusals) += r.asExpected;
+            std::ostringstream time;
+            time << std::fixed << std::setprecision(2) << r.linkUs / 1e6 << " s";
+            row(static_cast<unsigned>(r.typeCode), r.device, sim::BoxName(r.box), r.result,
+                r.exchanges, r.wireBytes, time.str());
+            if (!r.asExpected)
+                out << "  <-- expected " << (expectFlash ? kFlashCompleteText : kNotSupportedText);
+            out << '\n';
+        }
+    }
+    out << '\n'
+        << runs << (runs == 1 ? " run: " : " runs: ") << good << " as expected (" << flashes
+        << " flashed, " << refusals
+        << " refused at \"Find Device\": the program carries no firmware for them)";
+    if (good != runs) out << "; " << runs - good << " NOT as expected";
+    out << ".\n";
+    return good == runs ? 0 : 1;
+}
+
+} // namespace updater::bench

@@ -1,0 +1,102 @@
+// updater-bench: the updater's own window at work on a simulated interface box and device,
+// beside a panel that changes the box, the device, the faults and the timing, and watches the
+// device's memory and the wire. With --headless it needs no display: it finds and flashes every
+// device type on every box through the window's procedures and prints the results as a table.
+#include "images/BuiltInImages.h"
+#include "workbench/BenchPanel.h"
+#include "workbench/HeadlessRun.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* kUsage =
+    "Usage: updater-bench                 the updater window and the bench panel\n"
+    "       updater-bench --headless [--box programmer|telemetry|serial] [--type <code>]\n"
+    "                                     find and flash every device type on every box,\n"
+    "                                     print a table; exit status 0 when all came out\n"
+    "                                     as expected\n";
+
+int Usage(const std::string& error)
+{
+    std::cerr << "updater-bench: " << error << "\n" << kUsage;
+    return 2;
+}
+
+// Places the panel so that the updater window fits to its left, the pair centred.
+void PlacePanel(updater::bench::BenchPanel& panel)
+{
+    const QScreen* screen = panel.screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    constexpr int kUpdaterWidth = 314 + 24; // the updater window and the gap beside it
+    const int width = kUpdaterWidth + panel.frameGeometry().width();
+    const int x = std::max(available.left() + kUpdaterWidth,
+                           available.center().x() - width / 2 + kUpdaterWidth);
+    panel.move(x, available.top() + 16);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find(args.begin(), args.end(), "--help") != args.end())
+    {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (std::find(args.begin(), args.end(), "--headless") != args.end())
+    {
+        std::string error;
+        const auto options = updater::bench::ParseHeadlessOptions(args, error);
+        if (!options) return Usage(error);
+        updater::BuiltInImages store;
+        return updater::bench::RunHeadless(*options, store, std::cout);
+    }
+
+    // Without a display Qt would abort; say what to do instead. A platform chosen explicitly
+    // (offscreen, a virtual X server's) is left to Qt.
+    const auto unset = [](const char* name)
+    {
+        const char* value = std::getenv(name);
+        return !value || !*value;
+    };
+    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM"))
+        return Usage("no display ($DISPLAY and $WAYLAND_DISPLAY are empty): run it with "
+                     "--headless, or under xvfb-run");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Updater Bench");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Only the hidden --demo-flash <code> is left after Qt has taken its own options.
+    int demoType = -1;
+    const QStringList qtArgs = QApplication::arguments();
+    for (int i = 1; i < qtArgs.size(); ++i)
+    {
+        if (qtArgs[i] != "--demo-flash")
+            return Usage("unknown option \"" + qtArgs[i].toStdString() + "\"");
+        bool ok = false;
+        demoType = i + 1 < qtArgs.size() ? qtArgs[++i].toInt(&ok, 0) : -1;
+        if (!ok || demoType < 0 || demoType > 255)
+            return Usage("--demo-flash needs a type code from 0 to 255");
+    }
+
+    updater::BuiltInImages store;
+    updater::bench::BenchPanel panel(store);
+    panel.show();
+    PlacePanel(panel);
+    panel.RestartUpdater();
+    if (demoType >= 0)
+        QTimer::singleShot(500, &panel,
+                           [&panel, demoType]
+                           { panel.DemoFlash(static_cast<std::uint8_t>(demoType)); });
+    return app.exec();
+}
