@@ -14,7 +14,6 @@ namespace updater
 {
 
 constexpr const char* kPromptText = "Put device in programming mode and click button below";
-constexpr int kIdlePicture = 100;
 
 // "Talvora® Firmware Updater v5.8", from the program's version.
 std::string WindowCaption();

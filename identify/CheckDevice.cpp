@@ -12,7 +12,6 @@ namespace
 constexpr std::int32_t kIdentificationAddress = 16;
 constexpr std::uint8_t kNoFlashableCpu = 13;
 constexpr std::uint8_t kTopVersionKept = 14;
-constexpr int kIdlePicture = 100;
 
 // Decodes reply positions from..to of RxBuffer in place.
 void DecodeReply(TPRModule& link, int from, int to)

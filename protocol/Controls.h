@@ -7,6 +7,9 @@
 namespace updater
 {
 
+// The bitmap shown while idle, and in place of a device picture the program does not carry.
+constexpr int kIdlePicture = 100;
+
 class Controls
 {
 public:

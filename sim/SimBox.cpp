@@ -13,18 +13,8 @@ constexpr std::uint64_t kUsbFrameUs = 1000;
 
 const char* BoxDescription(BoxKind kind)
 {
-    switch (kind)
-    {
-    case BoxKind::DeviceProgrammer:
-        return "Talvora Device Programmer";
-    case BoxKind::TelemetryStation:
-        return "Talvora Telemetry Station";
-    case BoxKind::SerialLink:
-        return "Talvora Serial Link";
-    case BoxKind::None:
-        break;
-    }
-    return "";
+    // BoxKind counts the boxes as the link's adapter kinds do; "None" has the empty description.
+    return kAdapterDescriptions[static_cast<int>(kind)];
 }
 
 const char* BoxName(BoxKind kind)

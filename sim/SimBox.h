@@ -8,6 +8,7 @@
 #pragma once
 
 #include "link/D2xx.h"
+#include "link/TPRModule.h"
 #include "sim/SimClock.h"
 #include "sim/SimDevice.h"
 

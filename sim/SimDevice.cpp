@@ -141,6 +141,7 @@ void SimDevice::Receive(const std::uint8_t* data, std::size_t n, std::vector<Exc
             {
                 memory[at + i] = ex.request[4 + i];
                 written[at + i] = 1;
+                readBack[at + i] = 0; // stored anew: not read back since
             }
         }
         out.push_back(std::move(ex));

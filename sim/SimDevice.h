@@ -100,8 +100,9 @@ public:
     std::size_t ByteIndex(int address) const { return byteAddressed_ ? address : 2 * address; }
 
     std::vector<std::uint8_t> memory;
-    std::vector<std::uint8_t> written;  // per byte: 1 once a "WM" stored it
-    std::vector<std::uint8_t> readBack; // per byte: 1 once an "RM" returned it
+    std::vector<std::uint8_t> written; // per byte: 1 once a "WM" stored it
+    std::vector<std::uint8_t>
+        readBack; // per byte: 1 once an "RM" returned it since it was last stored
     std::vector<std::string> handOvers; // "EX" requests received, in hex
     FaultPlan faults;
     void SetFaults(FaultPlan plan); // also restarts the random plan from its seed

@@ -500,7 +500,6 @@ void BenchPanel::ApplyFaults()
     if (unplug_->isChecked())
         active << QString("the box unplugs at exchange %1").arg(box_->unplugAfterExchanges);
 
-    ForgetReadBackOnWrite(plan, *device);
     device->SetFaults(std::move(plan));
     faultState_->setText(active.isEmpty() ? "No faults." : "Active: " + active.join("; ") + ".");
 }

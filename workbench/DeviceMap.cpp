@@ -80,19 +80,4 @@ std::vector<CellState> ClassifyCells(const DeviceMemory& device,
     return cells;
 }
 
-void ForgetReadBackOnWrite(sim::FaultPlan& plan, sim::SimDevice& device)
-{
-    plan.hook = [previous = std::move(plan.hook), &device](sim::Exchange& ex)
-    {
-        if (previous) previous(ex);
-        // The same test the device applies before it stores a write's data.
-        const bool stores =
-            ex.command == "WM" && ex.store && ex.reply.size() == 3 && ex.reply[2] == 0x01;
-        if (!stores || ex.address < 0) return;
-        const std::size_t at = device.ByteIndex(ex.address);
-        const std::size_t end = std::min(device.readBack.size(), at + device.WriteFrameData());
-        for (std::size_t i = at; i < end; ++i) device.readBack[i] = 0;
-    };
-}
-
 } // namespace updater::bench

@@ -41,10 +41,4 @@ DeviceMemory MemoryOf(const sim::SimDevice& device);
 std::vector<CellState> ClassifyCells(const DeviceMemory& device,
                                      std::span<const std::uint8_t> image, std::size_t cellBytes);
 
-// The device marks a byte as read back for good once a read returns it. The bench wants to know
-// whether a byte was read back since its last write, so this adds to the plan a hook that
-// forgets the read-back mark of every byte a write is about to store. It keeps any hook the
-// plan already has (run first). The plan must be given to this device.
-void ForgetReadBackOnWrite(sim::FaultPlan& plan, sim::SimDevice& device);
-
 } // namespace updater::bench

@@ -136,12 +136,6 @@ CaseResult RunCase(sim::BoxKind box, const sim::DeviceSetup& setup, bool expectF
     simBox.clock.timing.wireTimed = true; // what the transfers would cost, without the wait
     simBox.clock.timing.sleepReal = false;
     if (prepare) prepare(simBox);
-    if (simBox.device)
-    {
-        sim::FaultPlan plan = simBox.device->faults;
-        ForgetReadBackOnWrite(plan, *simBox.device);
-        simBox.device->SetFaults(std::move(plan));
-    }
 
     TPRModule link(simBox);
     HeadlessControls ui;

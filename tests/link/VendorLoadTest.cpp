@@ -1,5 +1,5 @@
 // The vendor backend: loading the D2XX library at run time, refusing an incomplete one, and
-// passing every call through with its arguments intact (against tests/link/D2xxStub.cpp).
+// passing every call through with its arguments intact (against tests/link/FakeD2xxLibrary.cpp).
 #include "link/SystemDriver.h"
 #include "link/VendorD2xx.h"
 
@@ -65,10 +65,10 @@ TEST(VendorD2xx, CompleteLibraryIsUsedAndCallsReachIt)
     FtHandle handle = nullptr;
     EXPECT_EQ(driver->OpenEx("No such box", FT_OPEN_BY_DESCRIPTION, &handle), FT_DEVICE_NOT_FOUND);
     EXPECT_EQ(handle, nullptr);
-    ASSERT_EQ(driver->OpenEx("Stub box", FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
+    ASSERT_EQ(driver->OpenEx("Fake box", FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
     ASSERT_NE(handle, nullptr);
 
-    // The stub answers FT_OK only for exactly these arguments.
+    // The stand-in answers FT_OK only for exactly these arguments.
     EXPECT_EQ(driver->SetBitMode(handle, 0x44, FT_BITMODE_CBUS_BITBANG), FT_OK);
     EXPECT_EQ(driver->SetBaudRate(handle, 111111), FT_OK);
     EXPECT_EQ(driver->SetFlowControl(handle, FT_FLOW_RTS_CTS, 0x11, 0x13), FT_OK);
@@ -92,7 +92,7 @@ TEST(VendorD2xx, CompleteLibraryIsUsedAndCallsReachIt)
     std::uint32_t written = 99;
     EXPECT_EQ(driver->Write(handle, out.data(), static_cast<std::uint32_t>(out.size()), &written),
               FT_OK);
-    EXPECT_EQ(written, 3u); // the stub's short write comes through
+    EXPECT_EQ(written, 3u); // the stand-in's short write comes through
 
     EXPECT_EQ(driver->Close(handle), FT_OK);
 }
@@ -109,7 +109,7 @@ TEST(VendorD2xx, NullHandleIsRefusedWithoutCallingTheLibrary)
     EXPECT_EQ(driver->Write(nullptr, &byte, 1, &count), FT_INVALID_HANDLE);
     EXPECT_EQ(driver->Close(nullptr), FT_INVALID_HANDLE);
     FtHandle handle = nullptr;
-    EXPECT_EQ(driver->OpenEx("Stub box", FT_OPEN_BY_DESCRIPTION, nullptr), FT_INVALID_PARAMETER);
+    EXPECT_EQ(driver->OpenEx("Fake box", FT_OPEN_BY_DESCRIPTION, nullptr), FT_INVALID_PARAMETER);
     EXPECT_EQ(driver->OpenEx(nullptr, FT_OPEN_BY_DESCRIPTION, &handle), FT_INVALID_PARAMETER);
 }
 
@@ -122,7 +122,7 @@ TEST(VendorD2xx, DestroyingTheDriverUnloadsTheLibrary)
         ASSERT_NE(second, nullptr);
         first.reset(); // the loader counts references: second still works
         FtHandle handle = nullptr;
-        EXPECT_EQ(second->OpenEx("Stub box", FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
+        EXPECT_EQ(second->OpenEx("Fake box", FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
         EXPECT_EQ(second->Close(handle), FT_OK);
     }
 #if !defined(_WIN32)

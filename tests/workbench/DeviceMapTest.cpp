@@ -118,11 +118,8 @@ Bytes ReadFrame(int address)
 TEST(DeviceMap, AWriteMakesItsBytesUnverifiedUntilTheyAreReadAgain)
 {
     sim::SimDevice device; // word-addressed: word 100 is bytes 200 to 207
-    int seenByEarlierHook = 0;
     sim::FaultPlan plan;
-    plan.hook = [&seenByEarlierHook](sim::Exchange&) { ++seenByEarlierHook; };
     plan.at.push_back({5, sim::FaultKind::RefusedWrite});
-    ForgetReadBackOnWrite(plan, device);
     device.SetFaults(std::move(plan));
 
     std::vector<sim::Exchange> out;
@@ -140,7 +137,6 @@ TEST(DeviceMap, AWriteMakesItsBytesUnverifiedUntilTheyAreReadAgain)
     send(WriteFrame(100, 0xCC)); // exchange 5: refused, nothing stored
     EXPECT_EQ(cellOfWord100(), Verified) << "a refused write changes nothing";
     EXPECT_EQ(device.memory[200], 0xBB);
-    EXPECT_EQ(seenByEarlierHook, 5) << "the plan's own hook still sees every exchange";
 }
 
 } // namespace

@@ -1,16 +1,16 @@
 // A stand-in for the vendor's D2XX library, built twice by tests/link/CMakeLists.txt: complete
-// (all thirteen FT_ functions) and, with UPDATER_STUB_WITHOUT_SETCHARS, lacking FT_SetChars.
+// (all thirteen FT_ functions) and, with UPDATER_FAKE_WITHOUT_SETCHARS, lacking FT_SetChars.
 // Every function answers FT_OK (0) only for the arguments VendorLoadTest passes and 16
 // (FT_INVALID_ARGS) otherwise, so a test sees that each argument arrived intact.
 #include <cstdint>
 #include <cstring>
 
 #if defined(_WIN32)
-#define STUB_EXPORT extern "C" __declspec(dllexport)
-#define STUB_CALL __stdcall
+#define FAKE_EXPORT extern "C" __declspec(dllexport)
+#define FAKE_CALL __stdcall
 #else
-#define STUB_EXPORT extern "C" __attribute__((visibility("default")))
-#define STUB_CALL
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+#define FAKE_CALL
 #endif
 
 namespace
@@ -30,9 +30,9 @@ Status Check(void* h, bool argumentsRight)
 }
 } // namespace
 
-STUB_EXPORT Status STUB_CALL FT_OpenEx(void* arg, std::uint32_t flags, void** handle)
+FAKE_EXPORT Status FAKE_CALL FT_OpenEx(void* arg, std::uint32_t flags, void** handle)
 {
-    if (flags != 2 || arg == nullptr || std::strcmp(static_cast<const char*>(arg), "Stub box") != 0)
+    if (flags != 2 || arg == nullptr || std::strcmp(static_cast<const char*>(arg), "Fake box") != 0)
     {
         *handle = nullptr;
         return kNotFound;
@@ -42,7 +42,7 @@ STUB_EXPORT Status STUB_CALL FT_OpenEx(void* arg, std::uint32_t flags, void** ha
 }
 
 // Fills the buffer with 0xA0, 0xA1, ... and reports all n bytes.
-STUB_EXPORT Status STUB_CALL FT_Read(void* h, void* buf, std::uint32_t n, std::uint32_t* got)
+FAKE_EXPORT Status FAKE_CALL FT_Read(void* h, void* buf, std::uint32_t n, std::uint32_t* got)
 {
     if (h != &g_device) return kInvalidHandle;
     auto* bytes = static_cast<unsigned char*>(buf);
@@ -52,7 +52,7 @@ STUB_EXPORT Status STUB_CALL FT_Read(void* h, void* buf, std::uint32_t n, std::u
 }
 
 // Accepts all but the last byte, and says so: a short write.
-STUB_EXPORT Status STUB_CALL FT_Write(void* h, void* buf, std::uint32_t n, std::uint32_t* written)
+FAKE_EXPORT Status FAKE_CALL FT_Write(void* h, void* buf, std::uint32_t n, std::uint32_t* written)
 {
     if (h != &g_device) return kInvalidHandle;
     const auto* bytes = static_cast<const unsigned char*>(buf);
@@ -60,57 +60,57 @@ STUB_EXPORT Status STUB_CALL FT_Write(void* h, void* buf, std::uint32_t n, std::
     return kOk;
 }
 
-STUB_EXPORT Status STUB_CALL FT_SetBaudRate(void* h, std::uint32_t baud)
+FAKE_EXPORT Status FAKE_CALL FT_SetBaudRate(void* h, std::uint32_t baud)
 {
     return Check(h, baud == 111111);
 }
 
-STUB_EXPORT Status STUB_CALL FT_SetBitMode(void* h, std::uint8_t mask, std::uint8_t mode)
+FAKE_EXPORT Status FAKE_CALL FT_SetBitMode(void* h, std::uint8_t mask, std::uint8_t mode)
 {
     return Check(h, mask == 0x44 && mode == 0x20);
 }
 
-STUB_EXPORT Status STUB_CALL FT_SetFlowControl(void* h, std::uint16_t flow, std::uint8_t xon,
+FAKE_EXPORT Status FAKE_CALL FT_SetFlowControl(void* h, std::uint16_t flow, std::uint8_t xon,
                                                std::uint8_t xoff)
 {
     return Check(h, flow == 0x0100 && xon == 0x11 && xoff == 0x13);
 }
 
-STUB_EXPORT Status STUB_CALL FT_SetLatencyTimer(void* h, std::uint8_t ms)
+FAKE_EXPORT Status FAKE_CALL FT_SetLatencyTimer(void* h, std::uint8_t ms)
 {
     return Check(h, ms == 2);
 }
 
-STUB_EXPORT Status STUB_CALL FT_SetUSBParameters(void* h, std::uint32_t in, std::uint32_t out)
+FAKE_EXPORT Status FAKE_CALL FT_SetUSBParameters(void* h, std::uint32_t in, std::uint32_t out)
 {
     return Check(h, in == 1024 && out == 0);
 }
 
-STUB_EXPORT Status STUB_CALL FT_SetDataCharacteristics(void* h, std::uint8_t bits,
+FAKE_EXPORT Status FAKE_CALL FT_SetDataCharacteristics(void* h, std::uint8_t bits,
                                                        std::uint8_t stop, std::uint8_t parity)
 {
     return Check(h, bits == 8 && stop == 0 && parity == 0);
 }
 
-#if !defined(UPDATER_STUB_WITHOUT_SETCHARS)
-STUB_EXPORT Status STUB_CALL FT_SetChars(void* h, std::uint8_t event, std::uint8_t eventOn,
+#if !defined(UPDATER_FAKE_WITHOUT_SETCHARS)
+FAKE_EXPORT Status FAKE_CALL FT_SetChars(void* h, std::uint8_t event, std::uint8_t eventOn,
                                          std::uint8_t error, std::uint8_t errorOn)
 {
     return Check(h, event == 0x7E && eventOn == 1 && error == 0x21 && errorOn == 0);
 }
 #endif
 
-STUB_EXPORT Status STUB_CALL FT_SetTimeouts(void* h, std::uint32_t readMs, std::uint32_t writeMs)
+FAKE_EXPORT Status FAKE_CALL FT_SetTimeouts(void* h, std::uint32_t readMs, std::uint32_t writeMs)
 {
     return Check(h, readMs == 500 && writeMs == 0);
 }
 
-STUB_EXPORT Status STUB_CALL FT_Purge(void* h, std::uint32_t mask)
+FAKE_EXPORT Status FAKE_CALL FT_Purge(void* h, std::uint32_t mask)
 {
     return Check(h, mask == 3);
 }
 
-STUB_EXPORT Status STUB_CALL FT_Close(void* h)
+FAKE_EXPORT Status FAKE_CALL FT_Close(void* h)
 {
     return Check(h, true);
 }
