@@ -1,14 +1,19 @@
-# Shared by scripts/test and scripts/demo: installs what the build needs (Debian 12) and builds.
+# Shared by the scripts in this folder: installs what the build needs (Debian 12) and builds.
 # Sourced, not run.
 
 UPDATER_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 UPDATER_BUILD=${UPDATER_BUILD:-$UPDATER_ROOT/build}
 UPDATER_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libftdi1-dev libusb-1.0-0-dev
                   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core)
+UPDATER_JOBS=$(nproc 2>/dev/null || echo 2)
 
+# Installs the packages named (default: the build's own) that are not installed yet. As root
+# it runs apt-get; otherwise it prints the exact line to run and fails.
 updater_install_packages() {
+    local wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${UPDATER_PACKAGES[@]}")
     local missing=()
-    for p in "${UPDATER_PACKAGES[@]}"; do
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -22,7 +27,8 @@ updater_install_packages() {
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Configures and builds into $UPDATER_BUILD; extra arguments go to the configure step.
 updater_build() {
-    cmake -S "$UPDATER_ROOT" -B "$UPDATER_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-        cmake --build "$UPDATER_BUILD" -j "$(nproc 2>/dev/null || echo 2)"
+    cmake -S "$UPDATER_ROOT" -B "$UPDATER_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" &&
+        cmake --build "$UPDATER_BUILD" -j "$UPDATER_JOBS"
 }
