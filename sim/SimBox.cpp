@@ -258,7 +258,9 @@ FtStatus SimBox::Purge(FtHandle h, std::uint32_t mask)
 {
     DriverCall call{"Purge", {mask}};
     call.result = Enter("Purge", h);
-    if (call.result == FT_OK && (mask & FT_PURGE_RX)) rx_.clear();
+    // Only what has arrived is discarded: bytes still on their way arrive after the purge.
+    if (call.result == FT_OK && (mask & FT_PURGE_RX))
+        std::erase_if(rx_, [this](const Arrival& a) { return a.atUs <= clock.NowUs(); });
     return Log(std::move(call));
 }
 

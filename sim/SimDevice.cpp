@@ -53,6 +53,8 @@ const char* FaultName(FaultKind kind)
         return "wrong letters";
     case FaultKind::RefusedWrite:
         return "refused write";
+    case FaultKind::LateReply:
+        return "late reply";
     case FaultKind::Unplug:
         return "unplug";
     }
@@ -234,6 +236,10 @@ void SimDevice::ApplyFault(FaultKind kind, Exchange& ex)
             r[2] = 0x00;
             ex.store = false;
         }
+        break;
+    case FaultKind::LateReply:
+        ex.splitAt = 0;
+        ex.splitDelayUs = kSplitDelayUs;
         break;
     case FaultKind::Unplug:
         ex.unplug = true;

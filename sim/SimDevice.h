@@ -56,6 +56,7 @@ enum class FaultKind
     WrongChecksum,
     WrongLetters,
     RefusedWrite,
+    LateReply, // the whole reply arrives after the link's read has given up on it
     Unplug,
 };
 const char* FaultName(FaultKind kind);
