@@ -203,7 +203,7 @@ FtStatus SimBox::Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32
 
     const auto fault = DriverFault(true);
     const auto* bytes = static_cast<const std::uint8_t*>(buf);
-    call.bytes.assign(bytes, bytes + n);
+    if (keepLog) call.bytes.assign(bytes, bytes + n);
     if (written) *written = n;
     bytesOut += n;
     if (clock.timing.wireTimed) clock.Advance(kUsbFrameUs);
@@ -263,7 +263,7 @@ FtStatus SimBox::Read(FtHandle h, void* buf, std::uint32_t n, std::uint32_t* got
     }
     if (count < n && !waitsForever) clock.AdvanceTo(deadline);
     if (got) *got = count;
-    call.bytes.assign(out, out + count);
+    if (keepLog) call.bytes.assign(out, out + count);
     bytesIn += count;
     if (!readStatuses.empty())
     {
