@@ -118,6 +118,18 @@ void EmulatedChip::SetCts(bool on)
     cts_ = on;
 }
 
+void EmulatedChip::DropCtsAt(int exchange)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropCtsAt_ = exchange;
+}
+
+void EmulatedChip::Connect(const sim::DeviceSetup& device)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    device_ = std::make_unique<sim::SimDevice>(device);
+}
+
 void EmulatedChip::Unplug()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -226,6 +238,7 @@ void EmulatedChip::ToSerial(const std::vector<std::uint8_t>& bytes)
     device_->Receive(bytes.data(), bytes.size(), exchanges);
     for (const auto& ex : exchanges)
     {
+        if (ex.index == dropCtsAt_) cts_ = false;
         if (ex.unplug)
         {
             unplugged_ = true;
@@ -617,8 +630,21 @@ bool EmulatedChip::HandleIoctl(UMockdevIoctlClient* client)
         }
         // Nothing yet. A real node would let the caller sleep in poll(); the emulated one is a
         // plain file, so wait a little here rather than let libusb spin.
+        // libusb also reaps once more after each completion: only a transfer still waiting
+        // on the chip calls for the pause.
+        auto wait = std::chrono::microseconds(0);
+        if (!urbs_.empty())
+        {
+            wait = std::chrono::microseconds(500);
+            if (std::any_of(urbs_.begin(), urbs_.end(), [](const Urb& u) { return u.in; }))
+            {
+                const auto due = lastInPacket_ + std::chrono::milliseconds(latencyMs_);
+                wait = std::clamp(std::chrono::duration_cast<std::chrono::microseconds>(due - now),
+                                  std::chrono::microseconds(50), wait);
+            }
+        }
         lock.unlock();
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        if (wait.count() > 0) std::this_thread::sleep_for(wait);
         Complete(client, -1, EAGAIN);
         return true;
     }

@@ -96,8 +96,12 @@ public:
     std::size_t HeldForDevice() const; // bytes in the transmit buffer (CTS off)
     std::size_t BytesToDevice() const; // bytes that reached the device loader
     int InTransfers() const;           // bulk IN transfers the chip has answered
+    // CTS drops (and stays off) as the device loader receives this request.
+    void DropCtsAt(int exchange);
     // The simulated device loader behind the box. Touch it only while no call is running.
     sim::SimDevice& Device() { return *device_; }
+    // Another device is connected to the box.
+    void Connect(const sim::DeviceSetup& device);
 
     // --- the emulator's side ---
     bool HandleIoctl(UMockdevIoctlClient* client);
@@ -146,6 +150,7 @@ private:
     bool driverBound_ = true;
     bool cts_ = true;
     bool flowRtsCts_ = false;
+    int dropCtsAt_ = -1;
     std::uint16_t baudValue_ = 0, baudIndex_ = 0;
     bool baudSet_ = false;
     std::uint16_t lineValue_ = 0x0008;
