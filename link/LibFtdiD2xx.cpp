@@ -366,7 +366,8 @@ FtStatus LibFtdiD2xx::Write(FtHandle h, const void* buf, std::uint32_t n, std::u
     std::uint32_t sent = 0;
     while (sent < n)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        // Rounded up, so the write waits its whole time and never gives up early.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break; // timed out: short write
         const int waitMs = static_cast<int>(std::min<std::int64_t>(left.count(), INT_MAX));

@@ -67,8 +67,8 @@ const char* ChipName(ChipType type)
     return type == ChipType::FT232R ? "FT232R" : "FT230X";
 }
 
-EmulatedChip::EmulatedChip(const ChipSetup& setup, const sim::DeviceSetup& device,
-                           int busNumber, int deviceNumber)
+EmulatedChip::EmulatedChip(const ChipSetup& setup, const sim::DeviceSetup& device, int busNumber,
+                           int deviceNumber)
     : setup_(setup), device_(std::make_unique<sim::SimDevice>(device)), bus_(busNumber),
       devnum_(deviceNumber)
 {
@@ -97,16 +97,15 @@ std::string EmulatedChip::Descriptors() const
     const std::uint16_t pid = setup_.productId;
     const std::vector<std::uint8_t> d{
         // device: USB 2.0, vendor class per interface, 64-byte control endpoint
-        0x12, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x40, 0x03, 0x04,
-        static_cast<std::uint8_t>(pid), static_cast<std::uint8_t>(pid >> 8),
-        static_cast<std::uint8_t>(bcd), static_cast<std::uint8_t>(bcd >> 8), 1, 2, 3, 1,
+        0x12, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x40, 0x03, 0x04, static_cast<std::uint8_t>(pid),
+        static_cast<std::uint8_t>(pid >> 8), static_cast<std::uint8_t>(bcd),
+        static_cast<std::uint8_t>(bcd >> 8), 1, 2, 3, 1,
         // configuration 1, one interface, bus powered 90 mA
         0x09, 0x02, 0x20, 0x00, 0x01, 0x01, 0x00, 0xA0, 0x2D,
         // interface 0: two bulk endpoints, vendor specific
         0x09, 0x04, 0x00, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 0x02,
         // endpoint 0x81 bulk IN, 0x02 bulk OUT, 64 bytes
-        0x07, 0x05, kBulkIn, 0x02, 0x40, 0x00, 0x00, 0x07, 0x05, kBulkOut, 0x02, 0x40, 0x00,
-        0x00};
+        0x07, 0x05, kBulkIn, 0x02, 0x40, 0x00, 0x00, 0x07, 0x05, kBulkOut, 0x02, 0x40, 0x00, 0x00};
     return Hex(d);
 }
 
@@ -253,8 +252,8 @@ void EmulatedChip::ToSerial(const std::vector<std::uint8_t>& bytes)
         for (std::size_t i = 0; i < ex.reply.size(); ++i)
         {
             const bool late = ex.splitAt >= 0 && i >= static_cast<std::size_t>(ex.splitAt);
-            rx_.push_back({now + std::chrono::microseconds(late ? ex.splitDelayUs : 0),
-                           ex.reply[i]});
+            rx_.push_back(
+                {now + std::chrono::microseconds(late ? ex.splitDelayUs : 0), ex.reply[i]});
         }
     }
 }
@@ -344,8 +343,8 @@ void EmulatedChip::Progress(Clock::time_point now)
         }
 }
 
-int EmulatedChip::StandardRequest(std::uint8_t request, std::uint16_t value,
-                                  std::uint16_t length, std::vector<std::uint8_t>& in)
+int EmulatedChip::StandardRequest(std::uint8_t request, std::uint16_t value, std::uint16_t length,
+                                  std::vector<std::uint8_t>& in)
 {
     switch (request)
     {
@@ -381,8 +380,7 @@ int EmulatedChip::StandardRequest(std::uint8_t request, std::uint16_t value,
 }
 
 int EmulatedChip::Control(std::uint8_t type, std::uint8_t request, std::uint16_t value,
-                          std::uint16_t index, std::uint16_t length,
-                          std::vector<std::uint8_t>& in)
+                          std::uint16_t index, std::uint16_t length, std::vector<std::uint8_t>& in)
 {
     in.clear();
     if ((type & 0x60) == 0x00) return StandardRequest(request, value, length, in);
@@ -472,7 +470,7 @@ bool EmulatedChip::HandleIoctl(UMockdevIoctlClient* client)
     }
     case USBDEVFS_CLAIMINTERFACE:
         // The interface cannot be claimed while another driver or program holds it.
-        if (setup_.busy || driverBound_)
+        if (setup_.busy || driverBound_ || claimed_)
         {
             Complete(client, -1, EBUSY);
             return true;
@@ -584,9 +582,9 @@ bool EmulatedChip::HandleIoctl(UMockdevIoctlClient* client)
     case USBDEVFS_DISCARDURB:
     {
         const unsigned long address = *reinterpret_cast<unsigned long*>(arg->data);
-        auto it = std::find_if(urbs_.begin(), urbs_.end(), [address](const Urb& u) {
-            return u.clientAddress == address && !u.done;
-        });
+        auto it =
+            std::find_if(urbs_.begin(), urbs_.end(),
+                         [address](const Urb& u) { return u.clientAddress == address && !u.done; });
         if (it == urbs_.end())
         {
             Complete(client, -1, EINVAL);

@@ -125,8 +125,8 @@ private:
         std::uint8_t byte;
     };
 
-    int Control(std::uint8_t type, std::uint8_t request, std::uint16_t value,
-                std::uint16_t index, std::uint16_t length, std::vector<std::uint8_t>& in);
+    int Control(std::uint8_t type, std::uint8_t request, std::uint16_t value, std::uint16_t index,
+                std::uint16_t length, std::vector<std::uint8_t>& in);
     int StandardRequest(std::uint8_t request, std::uint16_t value, std::uint16_t length,
                         std::vector<std::uint8_t>& in);
     void Progress(Clock::time_point now); // moves data and completes transfers that can be
@@ -161,8 +161,8 @@ private:
     Clock::time_point lastInPacket_{};
     std::size_t bytesToDevice_ = 0;
     int inTransfers_ = 0;
-    std::deque<Urb> urbs_;       // submitted, not yet reaped, in order
-    std::deque<Urb> discarded_;  // cancelled, to be reaped
+    std::deque<Urb> urbs_;      // submitted, not yet reaped, in order
+    std::deque<Urb> discarded_; // cancelled, to be reaped
 };
 
 // A umockdev testbed holding one USB bus of emulated chips. Create it, add every chip, and only

@@ -109,9 +109,9 @@ TEST(UsbOpen, ABoxThatIsOnlySeenBusyIsNotOpened)
 
     LibFtdiD2xx driver;
     FtHandle handle = nullptr;
-    EXPECT_EQ(driver.OpenEx(kAdapterDescriptions[kDeviceProgrammer], FT_OPEN_BY_DESCRIPTION,
-                            &handle),
-              FT_DEVICE_NOT_OPENED);
+    EXPECT_EQ(
+        driver.OpenEx(kAdapterDescriptions[kDeviceProgrammer], FT_OPEN_BY_DESCRIPTION, &handle),
+        FT_DEVICE_NOT_OPENED);
     EXPECT_EQ(handle, nullptr);
 
     TPRModule link(driver);
@@ -174,8 +174,8 @@ std::string Show(const std::vector<VendorRequest>& requests)
     char line[40];
     for (const auto& r : requests)
     {
-        std::snprintf(line, sizeof line, "%02X %02X %04X %04X\n", r.requestType, r.request,
-                      r.value, r.index);
+        std::snprintf(line, sizeof line, "%02X %02X %04X %04X\n", r.requestType, r.request, r.value,
+                      r.index);
         s += line;
     }
     return s;
@@ -312,6 +312,48 @@ TEST(UsbRead, TheSerialLinksEchoOfALongFrameIsConsumedAndTheReplyReadAfterIt)
     link.ReadExact();
     EXPECT_EQ(link.LinkStatus, 0);
     EXPECT_TRUE(link.RxStartsWith("OK\r"));
+    link.CloseLink();
+}
+
+// ---- Writes ----
+
+TEST(UsbWrite, AWriteTheChipCannotTakeEndsAsAnIoErrorWithTheBytesItTook)
+{
+    EmulatedBus bus;
+    EmulatedChip& chip = bus.Add(BoxOn(BoxKind::DeviceProgrammer, ChipType::FT232R));
+    LibFtdiD2xx driver;
+    TPRModule link(driver); // write time-out 0, RTS/CTS
+    link.OpenLink();
+    ASSERT_EQ(link.LinkStatus, 0);
+    chip.SetCts(false);
+    const std::vector<std::uint8_t> bytes = Pattern(300);
+
+    // The FT232R's transmit buffer takes 256 bytes; the write waits for the rest, then gives up.
+    std::uint32_t written = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(driver.Write(link.LinkHandle, bytes.data(), 300, &written), FT_IO_ERROR);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+    EXPECT_EQ(written, 256u);
+    EXPECT_GE(ms, 3000);
+    EXPECT_LT(ms, 6000);
+
+    // Still held off: the next write gives up soon, having sent nothing.
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(driver.Write(link.LinkHandle, bytes.data(), 13, &written), FT_IO_ERROR);
+    ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+             .count();
+    EXPECT_EQ(written, 0u);
+    EXPECT_LT(ms, 1000);
+
+    // CTS back: the held bytes go out and a write goes through whole.
+    chip.SetCts(true);
+    EXPECT_EQ(driver.Write(link.LinkHandle, bytes.data(), 13, &written), FT_OK);
+    EXPECT_EQ(written, 13u);
+    EXPECT_EQ(chip.HeldForDevice(), 0u);
+    EXPECT_EQ(chip.BytesToDevice(), 256u + 13u);
     link.CloseLink();
 }
 
