@@ -2,8 +2,12 @@
 
 #include <umockdev.h>
 
+#include <linux/capability.h>
 #include <linux/ioctl.h>
 #include <linux/usbdevice_fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -668,6 +672,35 @@ bool EmulatedChip::HandleIoctl(UMockdevIoctlClient* client)
     return true;
 }
 
+// ---- file access ----
+
+namespace
+{
+// The calling thread's capabilities (capget and capset act on one thread).
+bool Capabilities(__user_cap_data_struct (&data)[2], bool set)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+} // namespace
+
+NoFileAccessOverride::NoFileAccessOverride()
+{
+    __user_cap_data_struct data[2]{};
+    if (geteuid() != 0 || !Capabilities(data, false)) return;
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    dropped_ = Capabilities(data, true);
+}
+
+NoFileAccessOverride::~NoFileAccessOverride()
+{
+    __user_cap_data_struct data[2]{};
+    if (!dropped_ || !Capabilities(data, false)) return;
+    data[0].effective |=
+        data[0].permitted & ((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    Capabilities(data, true);
+}
+
 // ---- the bus ----
 
 EmulatedBus::EmulatedBus() : testbed_(umockdev_testbed_new())
@@ -741,6 +774,13 @@ EmulatedChip& EmulatedBus::Add(const ChipSetup& setup, const sim::DeviceSetup& d
         const std::string message = error ? error->message : "unknown error";
         g_clear_error(&error);
         throw std::runtime_error("umockdev cannot add " + chip.DevNode() + ": " + message);
+    }
+    if (setup.denied)
+    {
+        gchar* root = umockdev_testbed_get_root_dir(testbed_);
+        const std::string node = std::string(root) + chip.DevNode();
+        g_free(root);
+        chmod(node.c_str(), 0);
     }
     return chip;
 }

@@ -17,7 +17,8 @@
 //   baud rate is within 3 % of the box's line rate and the line is 8N1 (otherwise the device
 //   hears only noise and stays silent); its replies come back to the receive buffer. The
 //   Serial Link hands every byte sent back as an echo.
-// - A busy chip (another program holds it) refuses to be claimed. The kernel's serial driver
+// - A busy chip (another program holds it) refuses to be claimed. A denied chip's node cannot
+//   be opened (mode 000; for root only inside a NoFileAccessOverride). The kernel's serial driver
 //   is bound to every chip until it is detached. An unplugged chip answers ENODEV, and the
 //   transfers in flight end as the kernel ends them when a device goes.
 #pragma once
@@ -56,7 +57,8 @@ struct ChipSetup
     std::string serial = "TV0001";
     // What the chip is wired to: the line rate, the echo and the handshake of that box.
     sim::BoxKind box = sim::BoxKind::DeviceProgrammer;
-    bool busy = false; // another program has claimed it
+    bool busy = false;   // another program has claimed it
+    bool denied = false; // the user may not open its node (no udev rule grants access)
 };
 
 // One vendor request as it reached the chip.
@@ -163,6 +165,21 @@ private:
     int inTransfers_ = 0;
     std::deque<Urb> urbs_;      // submitted, not yet reaped, in order
     std::deque<Urb> discarded_; // cancelled, to be reaped
+};
+
+// While one lives, the calling thread loses root's right to open any file whatever its mode
+// (CAP_DAC_OVERRIDE), so a denied node refuses root as it refuses an ordinary user. Nothing
+// changes for a program that does not run as root.
+class NoFileAccessOverride
+{
+public:
+    NoFileAccessOverride();
+    ~NoFileAccessOverride();
+    NoFileAccessOverride(const NoFileAccessOverride&) = delete;
+    NoFileAccessOverride& operator=(const NoFileAccessOverride&) = delete;
+
+private:
+    bool dropped_ = false;
 };
 
 // A umockdev testbed holding one USB bus of emulated chips. Create it, add every chip, and only

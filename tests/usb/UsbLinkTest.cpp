@@ -122,6 +122,32 @@ TEST(UsbOpen, ABoxThatIsOnlySeenBusyIsNotOpened)
     EXPECT_TRUE(busy.Requests().empty());
 }
 
+TEST(UsbOpen, ABoxWhoseNodeTheUserMayNotOpenIsPassedOver)
+{
+    EmulatedBus bus;
+    ChipSetup deniedSetup = BoxOn(BoxKind::DeviceProgrammer);
+    deniedSetup.denied = true;
+    EmulatedChip& denied = bus.Add(deniedSetup);
+    EmulatedChip& allowed = bus.Add(BoxOn(BoxKind::TelemetryStation));
+
+    NoFileAccessOverride asAUser;
+    LibFtdiD2xx driver;
+    TPRModule link(driver);
+    link.OpenLink();
+    EXPECT_EQ(link.LinkStatus, 0);
+    EXPECT_EQ(link.AdapterKind, kTelemetryStation);
+    EXPECT_TRUE(allowed.Claimed());
+    EXPECT_FALSE(denied.Claimed());
+    EXPECT_TRUE(denied.Requests().empty());
+    link.CloseLink();
+
+    // Alone, it is not found: its product string cannot even be read.
+    FtHandle handle = nullptr;
+    EXPECT_EQ(
+        driver.OpenEx(kAdapterDescriptions[kDeviceProgrammer], FT_OPEN_BY_DESCRIPTION, &handle),
+        FT_DEVICE_NOT_FOUND);
+}
+
 // ---- The configuration as the chip sees it ----
 
 struct ConfigurationRow
