@@ -31,15 +31,11 @@ constexpr std::size_t kPacket = 64;
 constexpr std::size_t kPacketData = kPacket - 2;
 constexpr std::uint8_t kBulkIn = 0x81, kBulkOut = 0x02;
 
-std::string Hex(const std::vector<std::uint8_t>& bytes)
+// Bytes as umockdev's binary attributes want them: hex digits without spaces.
+std::string HexAttribute(const std::vector<std::uint8_t>& bytes)
 {
-    std::string s;
-    char pair[3];
-    for (auto b : bytes)
-    {
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        s += pair;
-    }
+    std::string s = sim::Hex(bytes);
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
     return s;
 }
 
@@ -110,7 +106,7 @@ std::string EmulatedChip::Descriptors() const
         0x09, 0x04, 0x00, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 0x02,
         // endpoint 0x81 bulk IN, 0x02 bulk OUT, 64 bytes
         0x07, 0x05, kBulkIn, 0x02, 0x40, 0x00, 0x00, 0x07, 0x05, kBulkOut, 0x02, 0x40, 0x00, 0x00};
-    return Hex(d);
+    return HexAttribute(d);
 }
 
 // ---- the test's side ----
@@ -168,15 +164,7 @@ void EmulatedChip::ClearRequests()
 double EmulatedChip::ActualBaud() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!baudSet_) return 0;
-    // The divisor n + fraction of 3 MHz: 14 bits of n, a 3-bit fraction code in bits 14-15 of
-    // the value and bit 0 of the index. 0 and 1 are the special rates 3 and 2 MBaud.
-    static const double kFraction[8] = {0, 0.5, 0.25, 0.125, 0.375, 0.625, 0.75, 0.875};
-    const int n = baudValue_ & 0x3FFF;
-    const int code = (baudValue_ >> 14) | ((baudIndex_ & 1) << 2);
-    if (n == 0 && code == 0) return 3'000'000.0;
-    if (n == 1 && code == 0) return 2'000'000.0;
-    return 3'000'000.0 / (n + kFraction[code]);
+    return Baud();
 }
 
 bool EmulatedChip::KernelDriverBound() const
@@ -216,17 +204,24 @@ std::uint8_t EmulatedChip::ModemStatus() const
     return static_cast<std::uint8_t>(kStatusB0 | kDsrBit | (cts_ ? kCtsBit : 0));
 }
 
-bool EmulatedChip::LineMatches() const
+double EmulatedChip::Baud() const
 {
-    if (!baudSet_ || lineValue_ != 0x0008) return false; // 8 bits, no parity, 1 stop, no break
+    if (!baudSet_) return 0;
+    // The divisor n + fraction of 3 MHz: 14 bits of n, a 3-bit fraction code in bits 14-15 of
+    // the value and bit 0 of the index. 0 and 1 are the special rates 3 and 2 MBaud.
     static const double kFraction[8] = {0, 0.5, 0.25, 0.125, 0.375, 0.625, 0.75, 0.875};
     const int n = baudValue_ & 0x3FFF;
     const int code = (baudValue_ >> 14) | ((baudIndex_ & 1) << 2);
-    const double rate = n == 0 && code == 0   ? 3'000'000.0
-                        : n == 1 && code == 0 ? 2'000'000.0
-                                              : 3'000'000.0 / (n + kFraction[code]);
+    if (n == 0 && code == 0) return 3'000'000.0;
+    if (n == 1 && code == 0) return 2'000'000.0;
+    return 3'000'000.0 / (n + kFraction[code]);
+}
+
+bool EmulatedChip::LineMatches() const
+{
+    if (!baudSet_ || lineValue_ != 0x0008) return false; // 8 bits, no parity, 1 stop, no break
     const double line = LineRate(setup_.box);
-    return std::fabs(rate - line) <= 0.03 * line;
+    return std::fabs(Baud() - line) <= 0.03 * line;
 }
 
 void EmulatedChip::ToSerial(const std::vector<std::uint8_t>& bytes)

@@ -136,6 +136,7 @@ private:
     void ToSerial(const std::vector<std::uint8_t>& bytes);
     bool FillIn(Urb& urb, Clock::time_point now);
     std::size_t Released(Clock::time_point now) const;
+    double Baud() const; // the UART's rate from the divisor; 0 before one is set
     bool LineMatches() const;
     std::size_t TxCapacity() const { return setup_.type == ChipType::FT232R ? 256 : 512; }
     std::uint8_t ModemStatus() const;

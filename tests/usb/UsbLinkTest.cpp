@@ -169,30 +169,18 @@ std::vector<VendorRequest> Join(std::vector<VendorRequest> a, const std::vector<
     return a;
 }
 
-// The handshake boxes: CBUS2 high, 111111 baud (divisor 27), RTS/CTS, latency 2, 8N1, no
-// event or error character, CBUS2 low; CBUS2 high again at the close.
-const std::vector<VendorRequest> kHandshakeBox = Join(kOpen, {
-                                                                 {kOut, 0x0B, 0x2044, 1},
-                                                                 {kOut, 0x03, 0x001B, 0},
-                                                                 {kOut, 0x02, 0x0000, 0x0101},
-                                                                 {kOut, 0x09, 0x0002, 1},
-                                                                 {kOut, 0x04, 0x0008, 1},
-                                                                 {kOut, 0x06, 0x0000, 1},
-                                                                 {kOut, 0x07, 0x0000, 1},
-                                                                 {kOut, 0x0B, 0x2040, 1},
-                                                                 {kOut, 0x0B, 0x2044, 1},
-                                                             });
-// The Serial Link: 125000 baud (divisor 24), no flow control, no CBUS2-high step at the start.
-const std::vector<VendorRequest> kSerialLinkBox = Join(kOpen, {
-                                                                  {kOut, 0x03, 0x0018, 0},
-                                                                  {kOut, 0x02, 0x0000, 0x0001},
-                                                                  {kOut, 0x09, 0x0002, 1},
-                                                                  {kOut, 0x04, 0x0008, 1},
-                                                                  {kOut, 0x06, 0x0000, 1},
-                                                                  {kOut, 0x07, 0x0000, 1},
-                                                                  {kOut, 0x0B, 0x2040, 1},
-                                                                  {kOut, 0x0B, 0x2044, 1},
-                                                              });
+// Every box after its baud rate and flow control: latency 2, 8N1, no event or error character,
+// CBUS2 low; CBUS2 high again at the close.
+const std::vector<VendorRequest> kEveryBox{{kOut, 0x09, 0x0002, 1}, {kOut, 0x04, 0x0008, 1},
+                                           {kOut, 0x06, 0x0000, 1}, {kOut, 0x07, 0x0000, 1},
+                                           {kOut, 0x0B, 0x2040, 1}, {kOut, 0x0B, 0x2044, 1}};
+// The handshake boxes: CBUS2 high first, 111111 baud (divisor 27), RTS/CTS.
+const std::vector<VendorRequest> kHandshakeBox = Join(
+    Join(kOpen, {{kOut, 0x0B, 0x2044, 1}, {kOut, 0x03, 0x001B, 0}, {kOut, 0x02, 0x0000, 0x0101}}),
+    kEveryBox);
+// The Serial Link: no CBUS2-high step, 125000 baud (divisor 24), no flow control.
+const std::vector<VendorRequest> kSerialLinkBox =
+    Join(Join(kOpen, {{kOut, 0x03, 0x0018, 0}, {kOut, 0x02, 0x0000, 0x0001}}), kEveryBox);
 
 std::string Show(const std::vector<VendorRequest>& requests)
 {
