@@ -700,6 +700,13 @@ NoFileAccessOverride::~NoFileAccessOverride()
 
 EmulatedBus::EmulatedBus() : testbed_(umockdev_testbed_new())
 {
+    // Known only once a testbed exists. Without the preloaded library libusb would look at the
+    // machine's real bus.
+    if (!umockdev_in_mock_environment())
+    {
+        g_object_unref(testbed_);
+        throw std::runtime_error("the USB tests must run under umockdev-wrapper");
+    }
     // The root hub: the parent of every chip, never opened.
     umockdev_testbed_add_from_string(testbed_,
                                      "P: /devices/usb1\n"
@@ -723,11 +730,6 @@ EmulatedBus::~EmulatedBus()
 {
     g_object_unref(testbed_); // stops the ioctl handlers
     for (auto* handler : handlers_) g_object_unref(handler);
-}
-
-bool EmulatedBus::Active() const
-{
-    return umockdev_in_mock_environment();
 }
 
 EmulatedChip& EmulatedBus::Add(const ChipSetup& setup, const sim::DeviceSetup& device)

@@ -184,7 +184,8 @@ private:
 };
 
 // A umockdev testbed holding one USB bus of emulated chips. Create it, add every chip, and only
-// then open the driver: libusb sees the bus as it stands when it looks.
+// then open the driver: libusb sees the bus as it stands when it looks. The constructor throws
+// when the program does not run under umockdev-wrapper.
 class EmulatedBus
 {
 public:
@@ -194,8 +195,6 @@ public:
     EmulatedBus& operator=(const EmulatedBus&) = delete;
 
     EmulatedChip& Add(const ChipSetup& setup, const sim::DeviceSetup& device = {});
-    // True when the program runs under umockdev-wrapper (the preloaded library is active).
-    bool Active() const;
 
 private:
     UMockdevTestbed* testbed_ = nullptr;

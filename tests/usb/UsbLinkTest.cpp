@@ -19,18 +19,11 @@ namespace
 
 using sim::BoxKind;
 
-TEST(UsbEnvironment, RunsUnderUmockdev)
-{
-    EmulatedBus bus;
-    ASSERT_TRUE(bus.Active()) << "run test_usb under umockdev-wrapper (ctest does)";
-}
-
 // ---- Opening by description ----
 
 TEST(UsbOpen, FindsTheBoxByItsExactProductStringAmongOtherFtdiDevices)
 {
     EmulatedBus bus;
-    ASSERT_TRUE(bus.Active());
     EmulatedChip& uart = bus.Add({.product = "FT232R USB UART"});
     EmulatedChip& nearMiss = bus.Add({.product = "Talvora Device Programmer "});
     EmulatedChip& station = bus.Add(BoxOn(BoxKind::TelemetryStation, ChipType::FT230X));
