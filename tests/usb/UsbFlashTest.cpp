@@ -80,18 +80,23 @@ struct FlashRow
     ChipType chip;
 };
 
-// Each family flashed once through the whole stack; between them every box kind and both chips.
-// The four boxes sit on one bus and flash at the same time, each from its own thread with its
-// own driver, as four updaters would (the second Serial Link is found because the first is
-// taken): the same work in a third of the time.
-TEST(UsbFlashDevice, EachFamilyIsFlashedAndTheDeviceHoldsTheImage)
+// One device of each family on each box kind, flashed through the whole stack, the chips
+// alternating between FT232R and FT230X. The twelve boxes sit on one bus and flash at the same
+// time, each from its own thread with its own driver, as twelve updaters would (each opens the
+// first box of its kind that is still free): most of a flash's time is waiting on the chip's
+// latency timer, so side by side they take about as long as two one after the other.
+TEST(UsbFlashDevice, EachFamilyOnEachBoxKindIsFlashedAndTheDeviceHoldsTheImage)
 {
-    const FlashRow rows[] = {
-        {kDefaultFamily, BoxKind::DeviceProgrammer, ChipType::FT232R},
-        {kType105, BoxKind::TelemetryStation, ChipType::FT230X},
-        {kSingleRange, BoxKind::SerialLink, ChipType::FT232R},
-        {kExpander, BoxKind::SerialLink, ChipType::FT230X},
-    };
+    std::vector<FlashRow> rows;
+    for (BoxKind box : {BoxKind::DeviceProgrammer, BoxKind::TelemetryStation, BoxKind::SerialLink})
+    {
+        bool ftx = false;
+        for (std::uint8_t typeCode : {kDefaultFamily, kType105, kSingleRange, kExpander})
+        {
+            rows.push_back({typeCode, box, ftx ? ChipType::FT230X : ChipType::FT232R});
+            ftx = !ftx;
+        }
+    }
     EmulatedBus bus;
     std::vector<EmulatedChip*> free;
     for (const auto& row : rows) free.push_back(&bus.Add(BoxOn(row.box, row.chip)));
