@@ -27,7 +27,8 @@ public:
 
     // Start-up after the running-instance check: caption, prompt, the link, the idle state.
     // False when no interface box opened: the window has been unloaded and the "Hardware Not
-    // Present" message shown; the program ends.
+    // Present" message shown, with details of what was seen on the bus (also written to
+    // standard error); the program ends. Standard error names the driver that opened the box.
     bool Form_Load();
     void Button_Click(int index);
     void ShowIdle();

@@ -193,10 +193,17 @@ void frmStart::SetProgressValue(float value)
 
 void frmStart::MessageBox(const std::string& title, const std::string& text)
 {
+    MessageBoxWithDetails(title, text, "");
+}
+
+void frmStart::MessageBoxWithDetails(const std::string& title, const std::string& text,
+                                     const std::string& details)
+{
     if (closedDuringAction_) return; // the user closed the window: nothing more to say
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
                     QString::fromStdString(text), QMessageBox::Ok, unloaded_ ? nullptr : this);
     box.setWindowModality(Qt::ApplicationModal);
+    if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
     box.exec();
 }
 

@@ -33,9 +33,10 @@ struct SeenBox
 {
     QString title, text;
     QMessageBox::Icon icon;
+    QString details = {}; // the detailed text behind "Show Details..."
     bool operator==(const SeenBox& o) const
     {
-        return title == o.title && text == o.text && icon == o.icon;
+        return title == o.title && text == o.text && icon == o.icon && details == o.details;
     }
 };
 
@@ -56,7 +57,7 @@ private:
     {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
         {
-            seen.push_back({box->windowTitle(), box->text(), box->icon()});
+            seen.push_back({box->windowTitle(), box->text(), box->icon(), box->detailedText()});
             box->button(QMessageBox::Ok)->click();
         }
     }
@@ -130,7 +131,7 @@ TEST(Window, StartsIdleOnEachBoxWithItsCaptionAndGeometry)
     EXPECT_EQ(w.window.Picture1()->pixmap().size(), QSize(160, 120));
 }
 
-TEST(Window, WithoutABoxOnlyTheHardwareMessageIsShown)
+TEST(Window, WithoutABoxOnlyTheHardwareMessageIsShownWithWhatWasSeenAsDetails)
 {
     MessageBoxAnswerer answers;
     Window w(BoxKind::None);
@@ -139,7 +140,25 @@ TEST(Window, WithoutABoxOnlyTheHardwareMessageIsShown)
     EXPECT_THAT(answers.seen,
                 ElementsAre(SeenBox{"Hardware Not Present",
                                     "Serial Link, TPR, or Telemetry Station not found!",
-                                    QMessageBox::NoIcon}));
+                                    QMessageBox::NoIcon,
+                                    "No FTDI device is connected: plug the interface box into a "
+                                    "USB port of this computer (if it is plugged in, try another "
+                                    "cable or port).\nDriver tried: simulated box.\n"}));
+}
+
+TEST(Window, ABoxThatIsThereButRefusedGetsTheSameMessageAndDetailsThatSayWhy)
+{
+    MessageBoxAnswerer refused;
+    Window held(BoxKind::TelemetryStation);
+    held.box.refusal = DeviceAccess::KernelDriver;
+    EXPECT_FALSE(held.window.Start());
+    EXPECT_FALSE(held.window.isVisible());
+    ASSERT_EQ(refused.seen.size(), 1u);
+    EXPECT_EQ(refused.seen[0].title, "Hardware Not Present");
+    EXPECT_EQ(refused.seen[0].text, "Serial Link, TPR, or Telemetry Station not found!");
+    EXPECT_TRUE(refused.seen[0].details.contains(
+        "- \"Talvora Telemetry Station\" (0403:6001, bus 1 port 1): busy: the kernel's serial "
+        "driver ftdi_sio (/dev/ttyUSB0) holds it."));
 }
 
 TEST(Window, FindFlashOkAndAbortWalkTheStates)
