@@ -4,7 +4,7 @@
 #include "identify/CheckDevice.h"
 #include "link/BoxDiagnosis.h"
 
-#include <iostream>
+#include <ostream>
 
 namespace updater
 {
@@ -26,14 +26,15 @@ bool UpdaterForm::Form_Load()
         // What was seen on the bus and why no box opened: on standard error and in the
         // message's details.
         const std::string details = NoBoxDetails(f.Link);
-        std::cerr << "Updater: Serial Link, TPR, or Telemetry Station not found!\n"
-                  << details << std::flush;
+        if (Report)
+            *Report << "Updater: Serial Link, TPR, or Telemetry Station not found!\n"
+                    << details << std::flush;
         f.Ui.UnloadWindow();
         f.Ui.MessageBoxWithDetails("Hardware Not Present",
                                    "Serial Link, TPR, or Telemetry Station not found!", details);
         return false;
     }
-    std::cerr << "Updater: " << OpenedBoxLine(f.Link) << std::endl;
+    if (Report) *Report << "Updater: " << OpenedBoxLine(f.Link) << std::endl;
     f.Ui.SetProgressVisible(false);
     f.Ui.ShowPicture(kIdlePicture);
     f.Ui.SetButtonVisible(0, true);

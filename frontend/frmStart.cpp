@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <cmath>
+#include <iostream>
 
 namespace updater
 {
@@ -40,6 +41,7 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
       link_(driver), form_(link_, *this, store), store_(store)
 {
     setObjectName("frmStart");
+    form_.Report = &std::cerr;
     setFixedSize(FromTwips(0, 0, 4710, 4020).size());
 
     picture_ = new QLabel(this);

@@ -1,12 +1,11 @@
 // Start-up on the simulated bench: the "Hardware Not Present" message with its details for a
-// box that is seen but refused, the same lines on standard error, and the driver named there
-// when a box opens.
+// box that is seen but refused, the same lines in the start-up report (standard error in the
+// window), and the driver named there when a box opens.
 #include "support/Bench.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <sstream>
 
 namespace updater::testing
@@ -16,24 +15,12 @@ namespace
 
 using ::testing::ElementsAre;
 
-// Keeps what is written to std::cerr while it lives.
-class CaptureStderr
-{
-public:
-    CaptureStderr() : saved_(std::cerr.rdbuf(text_.rdbuf())) {}
-    ~CaptureStderr() { std::cerr.rdbuf(saved_); }
-    std::string Text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* saved_;
-};
-
 TEST(Start, ARefusedBoxGetsTheFixedMessageWithDetailsAlsoOnStandardError)
 {
     Bench b(sim::BoxKind::DeviceProgrammer);
     b.box.refusal = DeviceAccess::PermissionDenied;
-    CaptureStderr err;
+    std::ostringstream err;
+    b.form.Report = &err;
     EXPECT_FALSE(b.form.Form_Load());
     const std::string details =
         "FTDI devices on the USB bus:\n"
@@ -45,7 +32,7 @@ TEST(Start, ARefusedBoxGetsTheFixedMessageWithDetailsAlsoOnStandardError)
                 ElementsAre(Message{"Hardware Not Present",
                                     "Serial Link, TPR, or Telemetry Station not found!"}));
     EXPECT_THAT(b.ui.details, ElementsAre(details));
-    EXPECT_EQ(err.Text(), "Updater: Serial Link, TPR, or Telemetry Station not found!\n" + details);
+    EXPECT_EQ(err.str(), "Updater: Serial Link, TPR, or Telemetry Station not found!\n" + details);
     // The window is unloaded before the message, and nothing else is shown.
     const auto story = b.ui.Story();
     ASSERT_GE(story.size(), 2u);
@@ -59,7 +46,6 @@ TEST(Start, ARefusedBoxGetsTheFixedMessageWithDetailsAlsoOnStandardError)
 TEST(Start, WithNothingConnectedTheDetailsSaySo)
 {
     Bench b(sim::BoxKind::None);
-    CaptureStderr err;
     EXPECT_FALSE(b.form.Form_Load());
     ASSERT_EQ(b.ui.messages.size(), 1u);
     EXPECT_EQ(b.ui.details.at(0),
@@ -71,10 +57,11 @@ TEST(Start, WithNothingConnectedTheDetailsSaySo)
 TEST(Start, TheDriverThatOpenedTheBoxIsNamedOnStandardError)
 {
     Bench b(sim::BoxKind::SerialLink);
-    CaptureStderr err;
+    std::ostringstream err;
+    b.form.Report = &err;
     EXPECT_TRUE(b.form.Form_Load());
     EXPECT_TRUE(b.ui.messages.empty());
-    EXPECT_EQ(err.Text(), "Updater: Talvora Serial Link opened with simulated box.\n");
+    EXPECT_EQ(err.str(), "Updater: Talvora Serial Link opened with simulated box.\n");
 }
 
 } // namespace
