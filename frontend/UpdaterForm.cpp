@@ -23,8 +23,8 @@ bool UpdaterForm::Form_Load()
     f.Link.OpenLink();
     if (f.Link.LinkStatus != 0)
     {
-        // What was seen on the bus and why no box opened: on standard error and in the
-        // message's details.
+        // What was seen on the bus and why no box opened: in the report and in the message's
+        // details.
         const std::string details = NoBoxDetails(f.Link);
         if (Report)
             *Report << "Updater: Serial Link, TPR, or Telemetry Station not found!\n"
@@ -55,7 +55,9 @@ void UpdaterForm::Button_Click(int index)
         if (f.AbortFlag != 0) ShowIdle();
         break;
     case 1:
+        flashing_ = true;
         FlashDevice(f);
+        flashing_ = false;
         if (f.AbortFlag != 0)
         {
             ShowIdle();

@@ -70,6 +70,8 @@ protected:
 private:
     void Button_Click(int index);
     void Unload();
+    // Asked when the window is closed during a flash: true to close anyway.
+    bool ConfirmCloseDuringFlash();
 
     TPRModule link_;
     UpdaterForm form_;
@@ -82,6 +84,7 @@ private:
     int shownPicture_ = 0;
     bool unloaded_ = false;
     bool closedDuringAction_ = false;
+    bool askingToClose_ = false;
 };
 
 } // namespace updater

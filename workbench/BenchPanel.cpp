@@ -207,6 +207,7 @@ QWidget* BenchPanel::MakeFaultGroup()
         {sim::FaultKind::SplitReply, "Replies in two pieces"},
         {sim::FaultKind::WrongChecksum, "Wrong checksum"},
         {sim::FaultKind::WrongLetters, "Wrong letters"},
+        {sim::FaultKind::LateReply, "Late replies"},
     };
     auto* grid = new QGridLayout;
     int i = 0;
