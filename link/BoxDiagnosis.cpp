@@ -37,9 +37,9 @@ std::string Why(const SeenDevice& seen)
     switch (seen.access)
     {
     case DeviceAccess::PermissionDenied:
-        return "permission denied: this user may not use the box. Install the updater package "
-               "(its udev rule gives the boxes to the logged-in user), then unplug the box and "
-               "plug it in again.";
+        return "permission denied: this user may not use the box. Install the updater package, "
+               "or just its udev rule 70-talvora-updater.rules, which gives the boxes to the "
+               "logged-in user; then unplug the box and plug it in again.";
     case DeviceAccess::KernelDriver:
         return "busy: the kernel's serial driver " + seen.kernelDriver +
                (seen.serialPort.empty() ? "" : " (" + seen.serialPort + ")") +
@@ -74,8 +74,9 @@ std::string DeviceLine(const SeenDevice& seen, const TPRModule& link)
         line += Why(seen);
     else if (!seen.product && seen.access == DeviceAccess::PermissionDenied)
         line += "permission denied, so it cannot say what it is. If it is a Talvora interface "
-                "box, install the updater package (its udev rule gives the boxes to the "
-                "logged-in user), then unplug the box and plug it in again.";
+                "box, install the updater package, or just its udev rule "
+                "70-talvora-updater.rules, which gives the boxes to the logged-in user; then "
+                "unplug the box and plug it in again.";
     else
         line += "not a Talvora interface box.";
     return line + "\n";

@@ -25,8 +25,9 @@ TEST(Start, ARefusedBoxGetsTheFixedMessageWithDetailsAlsoOnStandardError)
     const std::string details =
         "FTDI devices on the USB bus:\n"
         "- \"Talvora Device Programmer\" (0403:6001, bus 1 port 1): permission denied: this user "
-        "may not use the box. Install the updater package (its udev rule gives the boxes to the "
-        "logged-in user), then unplug the box and plug it in again.\n"
+        "may not use the box. Install the updater package, or just its udev rule "
+        "70-talvora-updater.rules, which gives the boxes to the logged-in user; then unplug the "
+        "box and plug it in again.\n"
         "Driver tried: simulated box.\n";
     EXPECT_THAT(b.ui.messages,
                 ElementsAre(Message{"Hardware Not Present",

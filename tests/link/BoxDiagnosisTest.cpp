@@ -130,8 +130,9 @@ TEST(DriverChoice, TheRealVendorBackendFallsBackAndTheDetailsNameBothDrivers)
     EXPECT_EQ(NoBoxDetails(link),
               "FTDI devices on the USB bus:\n"
               "- \"Talvora Device Programmer\" (0403:6001, bus 1 port 1): permission denied: this "
-              "user may not use the box. Install the updater package (its udev rule gives the "
-              "boxes to the logged-in user), then unplug the box and plug it in again.\n"
+              "user may not use the box. Install the updater package, or just its udev rule "
+              "70-talvora-updater.rules, which gives the boxes to the logged-in user; then "
+              "unplug the box and plug it in again.\n"
               "Drivers tried: libftd2xx, then libftdi1.\n");
 }
 
@@ -202,9 +203,9 @@ TEST(BoxDiagnosis, SaysForEachDeviceSeenWhyNoBoxOpened)
          "FTDI devices on the USB bus:\n"
          "- \"FT232R USB UART\" (0403:6001, bus 1 port 3): not a Talvora interface box.\n"
          "- product string unreadable (0403:6014, bus 2 port 1): permission denied, so it cannot "
-         "say what it is. If it is a Talvora interface box, install the updater package (its "
-         "udev rule gives the boxes to the logged-in user), then unplug the box and plug it in "
-         "again.\n"
+         "say what it is. If it is a Talvora interface box, install the updater package, or just "
+         "its udev rule 70-talvora-updater.rules, which gives the boxes to the logged-in user; "
+         "then unplug the box and plug it in again.\n"
          "None of them is a Talvora interface box (\"Talvora Device Programmer\", \"Talvora "
          "Telemetry Station\" or \"Talvora Serial Link\").\n"
          "Driver tried: simulated box.\n"},
