@@ -2,6 +2,9 @@
 
 #include "Version.h"
 #include "identify/CheckDevice.h"
+#include "link/BoxDiagnosis.h"
+
+#include <ostream>
 
 namespace updater
 {
@@ -20,11 +23,18 @@ bool UpdaterForm::Form_Load()
     f.Link.OpenLink();
     if (f.Link.LinkStatus != 0)
     {
+        // What was seen on the bus and why no box opened: in the report and in the message's
+        // details.
+        const std::string details = NoBoxDetails(f.Link);
+        if (Report)
+            *Report << "Updater: Serial Link, TPR, or Telemetry Station not found!\n"
+                    << details << std::flush;
         f.Ui.UnloadWindow();
-        f.Ui.MessageBox("Hardware Not Present",
-                        "Serial Link, TPR, or Telemetry Station not found!");
+        f.Ui.MessageBoxWithDetails("Hardware Not Present",
+                                   "Serial Link, TPR, or Telemetry Station not found!", details);
         return false;
     }
+    if (Report) *Report << "Updater: " << OpenedBoxLine(f.Link) << std::endl;
     f.Ui.SetProgressVisible(false);
     f.Ui.ShowPicture(kIdlePicture);
     f.Ui.SetButtonVisible(0, true);

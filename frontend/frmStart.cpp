@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <cmath>
+#include <iostream>
 
 namespace updater
 {
@@ -40,6 +41,7 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
       link_(driver), form_(link_, *this, store), store_(store)
 {
     setObjectName("frmStart");
+    form_.Report = &std::cerr;
     setFixedSize(FromTwips(0, 0, 4710, 4020).size());
 
     picture_ = new QLabel(this);
@@ -223,10 +225,17 @@ void frmStart::SetProgressValue(float value)
 
 void frmStart::MessageBox(const std::string& title, const std::string& text)
 {
+    MessageBoxWithDetails(title, text, "");
+}
+
+void frmStart::MessageBoxWithDetails(const std::string& title, const std::string& text,
+                                     const std::string& details)
+{
     if (closedDuringAction_) return; // the user closed the window: nothing more to say
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
                     QString::fromStdString(text), QMessageBox::Ok, unloaded_ ? nullptr : this);
     box.setWindowModality(Qt::ApplicationModal);
+    if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
     box.exec();
 }
 

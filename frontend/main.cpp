@@ -9,6 +9,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(updater::kApplicationTitle);
+    // The installed desktop entry's name: lets the desktop match the window to its menu entry
+    // and icon.
+    QGuiApplication::setDesktopFileName("com.talvora.Updater");
     QApplication::setQuitOnLastWindowClosed(false);
     updater::BuiltInImages store;
     std::unique_ptr<updater::D2xx> driver;

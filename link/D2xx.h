@@ -3,6 +3,8 @@
 // it: the vendor's D2XX library (loaded at run time), libftdi1, and the simulated box.
 #pragma once
 
+#include "link/BusSurvey.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -85,6 +87,14 @@ public:
 
     // Which driver this is, for the README's and the user's benefit ("libftd2xx", "libftdi1", ...).
     virtual std::string Name() const = 0;
+
+    // --- Beyond the D2XX calls: the driver choice and what is said when no box opens ---
+    // Moves on to the next driver the system has, so that the link can try the three boxes
+    // again with it; false when there is none.
+    virtual bool NextDriver() { return false; }
+    // The FTDI devices this driver sees and whether each could be opened. By default nothing
+    // is known (BusSurvey::looked false).
+    virtual BusSurvey Survey() { return {}; }
 };
 
 } // namespace updater

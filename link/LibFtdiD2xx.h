@@ -85,6 +85,7 @@ public:
     FtStatus Close(FtHandle h) override;
 
     std::string Name() const override { return "libftdi1"; }
+    BusSurvey Survey() override { return SurveyUsbBus(); }
 
 private:
     struct Device; // one open device: its ftdi_context and D2XX settings
