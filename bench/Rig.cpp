@@ -1,0 +1,300 @@
+#include "bench/Rig.h"
+
+#include "identify/DeviceTypeTable.h"
+#include "workbench/HeadlessRun.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <ctime>
+#include <iomanip>
+#include <map>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
+
+namespace updater::benchmarks
+{
+
+namespace
+{
+CpuUse Now()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return {static_cast<double>(NowNs()) / 1e9,
+            static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9};
+}
+} // namespace
+
+CpuMeter::CpuMeter() : start_(Now()) {}
+
+CpuUse CpuMeter::Stop() const
+{
+    const CpuUse now = Now();
+    return {now.wallS - start_.wallS, now.cpuS - start_.cpuS};
+}
+
+CpuUse ReplayWaits(const sim::SimBox& box, std::size_t from, std::uint64_t startUs)
+{
+    const CpuMeter meter;
+    std::uint64_t at = startUs;
+    for (std::size_t i = from; i < box.log.size(); ++i)
+    {
+        if (box.log[i].atUs > at)
+            std::this_thread::sleep_for(std::chrono::microseconds(box.log[i].atUs - at));
+        at = std::max(at, box.log[i].atUs);
+    }
+    return meter.Stop();
+}
+
+void ReportWaiting(benchmark::State& state, const std::string& name, const FlashFigures& f,
+                   const CpuUse& used, const CpuUse& alone)
+{
+    if (!f.complete)
+    {
+        state.SkipWithError("the flash did not complete");
+        return;
+    }
+    state.SetIterationTime(used.wallS);
+    state.counters["cpu_%"] = used.Percent();
+    state.counters["waits_alone_cpu_%"] = alone.Percent();
+    state.counters["link_s"] = f.linkUs / 1e6;
+    Summary::Waiting(name, f, used, alone);
+}
+
+const std::vector<FlashCase>& FlashCases()
+{
+    // Installed version 0x17 is the last that gets the expander's low range rewritten.
+    static const std::vector<FlashCase> cases{
+        {"default", 1, 0x17},       {"default/serial", 1, 0x17, sim::BoxKind::SerialLink},
+        {"105", 9, 0x17},           {"106", 12, 0x17},
+        {"108", 3, 0x17},           {"107", 17, 0x17},
+        {"expander/low", 32, 0x17}, {"expander", 32, 0x18},
+    };
+    return cases;
+}
+
+const FlashCase& FindCase(const std::string& name)
+{
+    for (const auto& c : FlashCases())
+        if (name == c.name) return c;
+    throw std::invalid_argument("no flash case " + name);
+}
+
+sim::DeviceSetup SetupFor(const FlashCase& c)
+{
+    sim::DeviceSetup setup = bench::BenchSetupFor(*FindDeviceType(c.typeCode));
+    setup.installedVersion = c.installedVersion;
+    return setup;
+}
+
+FtStatus TimedDriver::OpenEx(const void* arg, std::uint32_t flags, FtHandle* handle)
+{
+    return Timed([&] { return inner_.OpenEx(arg, flags, handle); });
+}
+FtStatus TimedDriver::SetBitMode(FtHandle h, std::uint8_t mask, std::uint8_t mode)
+{
+    return Timed([&] { return inner_.SetBitMode(h, mask, mode); });
+}
+FtStatus TimedDriver::SetBaudRate(FtHandle h, std::uint32_t baud)
+{
+    return Timed([&] { return inner_.SetBaudRate(h, baud); });
+}
+FtStatus TimedDriver::SetFlowControl(FtHandle h, std::uint16_t flow, std::uint8_t xon,
+                                     std::uint8_t xoff)
+{
+    return Timed([&] { return inner_.SetFlowControl(h, flow, xon, xoff); });
+}
+FtStatus TimedDriver::SetLatencyTimer(FtHandle h, std::uint8_t ms)
+{
+    return Timed([&] { return inner_.SetLatencyTimer(h, ms); });
+}
+FtStatus TimedDriver::SetUSBParameters(FtHandle h, std::uint32_t inSize, std::uint32_t outSize)
+{
+    return Timed([&] { return inner_.SetUSBParameters(h, inSize, outSize); });
+}
+FtStatus TimedDriver::SetDataCharacteristics(FtHandle h, std::uint8_t bits, std::uint8_t stop,
+                                             std::uint8_t parity)
+{
+    return Timed([&] { return inner_.SetDataCharacteristics(h, bits, stop, parity); });
+}
+FtStatus TimedDriver::SetChars(FtHandle h, std::uint8_t event, std::uint8_t eventOn,
+                               std::uint8_t error, std::uint8_t errorOn)
+{
+    return Timed([&] { return inner_.SetChars(h, event, eventOn, error, errorOn); });
+}
+FtStatus TimedDriver::SetTimeouts(FtHandle h, std::uint32_t readMs, std::uint32_t writeMs)
+{
+    return Timed([&] { return inner_.SetTimeouts(h, readMs, writeMs); });
+}
+FtStatus TimedDriver::Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32_t* written)
+{
+    return Timed([&] { return inner_.Write(h, buf, n, written); });
+}
+FtStatus TimedDriver::Read(FtHandle h, void* buf, std::uint32_t n, std::uint32_t* got)
+{
+    return Timed([&] { return inner_.Read(h, buf, n, got); });
+}
+FtStatus TimedDriver::Purge(FtHandle h, std::uint32_t mask)
+{
+    return Timed([&] { return inner_.Purge(h, mask); });
+}
+FtStatus TimedDriver::Close(FtHandle h)
+{
+    return Timed([&] { return inner_.Close(h); });
+}
+
+namespace
+{
+double PerExchange(double us, const FlashFigures& f)
+{
+    return f.exchanges ? us / static_cast<double>(f.exchanges) : 0;
+}
+struct WaitFigures
+{
+    FlashFigures figures;
+    CpuUse flash, alone;
+};
+struct Rss
+{
+    double shownMb, peakMb;
+};
+std::map<std::string, FlashFigures>& Flashes()
+{
+    static std::map<std::string, FlashFigures> m;
+    return m;
+}
+std::map<std::string, WaitFigures>& Waits()
+{
+    static std::map<std::string, WaitFigures> m;
+    return m;
+}
+std::map<std::string, double>& StartUps()
+{
+    static std::map<std::string, double> m;
+    return m;
+}
+std::map<std::string, Rss>& Rsses()
+{
+    static std::map<std::string, Rss> m;
+    return m;
+}
+} // namespace
+
+FlashFigures FlashTally::Median() const
+{
+    std::vector<FlashFigures> sorted = runs_;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const FlashFigures& a, const FlashFigures& b)
+              { return a.programUs < b.programUs; });
+    return sorted.empty() ? FlashFigures{} : sorted[sorted.size() / 2];
+}
+
+void ReportFlash(benchmark::State& state, const std::string& name, const FlashTally& tally)
+{
+    if (tally.Empty()) return;
+    const FlashFigures m = tally.Median();
+    state.counters["exchanges"] = static_cast<double>(m.exchanges);
+    state.counters["program_us/exch"] = PerExchange(m.programUs, m);
+    state.counters["box_us/exch"] = PerExchange(m.simUs, m);
+    state.counters["link_us/exch"] = PerExchange(m.linkUs, m);
+    state.counters["software/link"] = m.linkUs > 0 ? m.programUs / m.linkUs : 0;
+    Summary::Flash(name, m);
+}
+
+void Summary::Flash(const std::string& name, const FlashFigures& perFlash)
+{
+    Flashes()[name] = perFlash;
+}
+void Summary::Waiting(const std::string& name, const FlashFigures& f, const CpuUse& flash,
+                      const CpuUse& waitsAlone)
+{
+    Waits()[name] = {f, flash, waitsAlone};
+}
+void Summary::StartUp(const std::string& name, double ms)
+{
+    StartUps()[name] = ms;
+}
+void Summary::PeakRss(const std::string& name, double shownMb, double peakMb)
+{
+    Rsses()[name] = {shownMb, peakMb};
+}
+
+void Summary::Print(std::ostream& out)
+{
+    out << std::fixed;
+    if (!Flashes().empty())
+    {
+        out << "\nFind Device + Flash Device on the instant simulated box, per exchange:\n"
+            << "  program: the updater's own time; box: the simulated box's (not the program's);\n"
+            << "  link: the wire-timed model of the same exchanges (8N1, USB frame, latency "
+               "timer)\n\n";
+        out << std::left << std::setw(22) << "  run" << std::right << std::setw(10) << "exchanges"
+            << std::setw(12) << "program us" << std::setw(10) << "box us" << std::setw(11)
+            << "link us" << std::setw(16) << "software/link" << '\n';
+        // The families in their order, each followed by its window run; then the loops.
+        std::vector<std::string> order;
+        for (const auto& c : FlashCases())
+            for (const char* prefix : {"", "window:"})
+                order.push_back(prefix + std::string(c.name));
+        for (const auto& entry : Flashes())
+            if (entry.first.rfind("loop:", 0) == 0) order.push_back(entry.first);
+        for (const auto& name : order)
+        {
+            const auto it = Flashes().find(name);
+            if (it == Flashes().end()) continue;
+            const FlashFigures& f = it->second;
+            const bool window = name.rfind("window:", 0) == 0;
+            out << "  " << std::left << std::setw(20) << it->first << std::right << std::setw(10)
+                << f.exchanges << std::setprecision(2) << std::setw(12)
+                << PerExchange(f.programUs, f) << std::setw(10) << PerExchange(f.simUs, f)
+                << std::setprecision(0) << std::setw(11) << PerExchange(f.linkUs, f)
+                << std::setprecision(3) << std::setw(15)
+                << (f.linkUs > 0 ? 100 * f.programUs / f.linkUs : 0) << "%"
+                << (f.complete ? "" : "  NOT COMPLETE") << '\n';
+            if (window && f.exchanges)
+                out << std::setprecision(2) << "    of which the window's Yield "
+                    << PerExchange(f.yieldUs, f) << " us, its progress bar "
+                    << PerExchange(f.progressUs, f) << " us per exchange\n";
+        }
+    }
+    if (!Waits().empty())
+    {
+        out << "\nA wire-timed flash with real waiting: CPU time of the whole process / wall "
+               "time,\n"
+            << "beside the same waits replayed alone (what sleeping and waking costs here)\n";
+        for (const auto& [name, w] : Waits())
+        {
+            out << "  " << std::left << std::setw(20) << name << std::right << std::setprecision(2)
+                << std::setw(6) << w.flash.Percent() << "% of a core over " << w.flash.wallS
+                << " s (link time " << w.figures.linkUs / 1e6 << " s); the same waits alone "
+                << w.alone.Percent() << "%\n";
+            if (name.rfind("window:", 0) == 0)
+                out << "    the window's Yield " << PerExchange(w.figures.yieldUs, w.figures)
+                    << " us, its progress bar " << PerExchange(w.figures.progressUs, w.figures)
+                    << " us per exchange\n";
+        }
+    }
+    if (!StartUps().empty())
+    {
+        out << "\nStart-up: process start to the window shown (instant simulated box)\n";
+        for (const auto& [name, ms] : StartUps())
+            out << "  " << std::left << std::setw(20) << name << std::right << std::setprecision(1)
+                << std::setw(8) << ms << " ms\n";
+        const auto updater = StartUps().find("updater"), bare = StartUps().find("bare process");
+        if (updater != StartUps().end() && bare != StartUps().end() && bare->second > 0)
+            out << "  updater / bare process: " << std::setprecision(1)
+                << updater->second / bare->second << '\n';
+    }
+    if (!Rsses().empty())
+    {
+        out << "\nPeak resident memory of the updater (instant simulated box)\n";
+        for (const auto& [name, r] : Rsses())
+            out << "  " << std::left << std::setw(20) << name << std::right << std::setprecision(1)
+                << std::setw(7) << r.peakMb << " MB after the flash (" << r.shownMb
+                << " MB when the window was shown)\n";
+    }
+    out.unsetf(std::ios::floatfield);
+}
+
+} // namespace updater::benchmarks

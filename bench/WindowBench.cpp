@@ -1,0 +1,153 @@
+// The Qt window at work: one "Find Device" + "Flash Device" through the real window on the
+// offscreen platform, so that the cost of its event processing (one Yield per attempt) and of
+// its progress bar shows beside the core's; and one wire-timed flash with real waiting through
+// the window's event loop, for the share of a core it takes while the link is busy.
+#include "bench/Rig.h"
+#include "frontend/frmStart.h"
+#include "images/BuiltInImages.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <benchmark/benchmark.h>
+
+namespace updater::benchmarks
+{
+
+namespace
+{
+const ImageStore& Store()
+{
+    static const BuiltInImages store;
+    return store;
+}
+
+// The product's window, with the time spent in its Yield and its progress bar added up, and
+// the progress bar's paints counted.
+class MeasuredWindow : public frmStart
+{
+public:
+    MeasuredWindow(D2xx& driver, const ImageStore& store) : frmStart(driver, store)
+    {
+        ProgressBar()->installEventFilter(this);
+    }
+    std::int64_t yieldNs = 0, progressNs = 0;
+    int barPaints = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == ProgressBar() && event->type() == QEvent::Paint) ++barPaints;
+        return frmStart::eventFilter(watched, event);
+    }
+
+    void Yield() override
+    {
+        const std::int64_t t = NowNs();
+        frmStart::Yield();
+        yieldNs += NowNs() - t;
+    }
+    void SetProgressValue(float value) override
+    {
+        const std::int64_t t = NowNs();
+        frmStart::SetProgressValue(value);
+        progressNs += NowNs() - t;
+    }
+};
+
+struct WindowRig
+{
+    explicit WindowRig(const FlashCase& c) : box(c.box, SetupFor(c))
+    {
+        box.clock.timing.wireTimed = true; // the clock models the link; nothing waits
+    }
+    sim::SimBox box;
+    TimedDriver driver{box};
+    MeasuredWindow window{driver, Store()};
+    int barPaints = 0;
+
+    bool Start()
+    {
+        if (!window.Start()) return false;
+        QCoreApplication::processEvents(); // the first paint belongs to the start-up
+        window.yieldNs = window.progressNs = 0;
+        window.barPaints = 0;
+        return true;
+    }
+    FlashFigures FindAndFlash()
+    {
+        FlashFigures f = Measure(box, driver,
+                                 [this]
+                                 {
+                                     window.Button(0)->click();
+                                     if (window.Button(1)->isVisible()) window.Button(1)->click();
+                                 });
+        f.yieldUs = static_cast<double>(window.yieldNs) / 1e3;
+        f.progressUs = static_cast<double>(window.progressNs) / 1e3;
+        f.complete = window.StatusText()->text() == "Flash Complete!";
+        barPaints = window.barPaints;
+        return f;
+    }
+};
+
+void BM_WindowFlash(benchmark::State& state, const FlashCase* c)
+{
+    FlashTally tally;
+    int barPaints = 0;
+    for (auto _ : state)
+    {
+        WindowRig rig(*c);
+        if (!rig.Start())
+        {
+            state.SkipWithError("the simulated box did not open");
+            break;
+        }
+        const FlashFigures f = rig.FindAndFlash();
+        if (!f.complete)
+        {
+            state.SkipWithError("the flash did not complete");
+            break;
+        }
+        state.SetIterationTime(f.programUs / 1e6);
+        tally.Add(f);
+        barPaints = rig.barPaints;
+    }
+    ReportFlash(state, std::string("window:") + c->name, tally);
+    state.counters["bar_paints"] = barPaints;
+    if (!tally.Empty())
+    {
+        const FlashFigures m = tally.Median();
+        state.counters["yield_us/exch"] = m.yieldUs / static_cast<double>(m.exchanges);
+        state.counters["progress_us/exch"] = m.progressUs / static_cast<double>(m.exchanges);
+    }
+}
+
+void BM_WindowCpuWhileWaiting(benchmark::State& state, const FlashCase* c)
+{
+    for (auto _ : state)
+    {
+        WindowRig rig(*c);
+        rig.Start(); // the start-up's drains are not waited out
+        MeasureWaiting(state, std::string("window:") + c->name, rig.box,
+                       [&] { return rig.FindAndFlash(); });
+    }
+}
+} // namespace
+
+int RegisterWindowBenchmarks()
+{
+    for (const char* name : {"default", "expander/low"})
+        benchmark::RegisterBenchmark((std::string("WindowFlash/") + name).c_str(), BM_WindowFlash,
+                                     &FindCase(name))
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("CpuWhileWaiting/window/default", BM_WindowCpuWhileWaiting,
+                                 &FindCase("default"))
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    return 0;
+}
+
+} // namespace updater::benchmarks
