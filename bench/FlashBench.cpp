@@ -51,14 +51,14 @@ void BM_FindAndFlash(benchmark::State& state, const FlashCase* c)
         CoreRig rig(*c);
         if (!rig.form.Form_Load())
         {
-            state.SkipWithError("the simulated box did not open");
+            Fail(state, "the simulated box did not open");
             break;
         }
         FlashFigures f = Measure(rig.box, rig.driver, [&] { rig.FindAndFlash(); });
         f.complete = rig.Complete();
         if (!f.complete)
         {
-            state.SkipWithError(("the flash ended at \"" + rig.ui.statusText + "\"").c_str());
+            Fail(state, ("the flash ended at \"" + rig.ui.statusText + "\""));
             break;
         }
         state.SetIterationTime(f.programUs / 1e6);
@@ -90,7 +90,7 @@ void RangeLoop(benchmark::State& state, const char* caseName, const char* label,
         FlashFigures figures = Measure(rig.box, rig.driver, [&] { loop(f); });
         if (f.AbortFlag != 0)
         {
-            state.SkipWithError("the loop gave up");
+            Fail(state, "the loop gave up");
             break;
         }
         figures.complete = true;

@@ -36,7 +36,7 @@ void BM_UnscrambleImage(benchmark::State& state, std::int16_t deviceType, std::i
         UnscrambleImage(Store(), deviceType, words, resource, image, abortFlag);
         benchmark::DoNotOptimize(image.data());
     }
-    if (abortFlag != 0) state.SkipWithError("the image did not unscramble");
+    if (abortFlag != 0) Fail(state, "the image did not unscramble");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * resource.size()));
     state.counters["resource_bytes"] = static_cast<double>(resource.size());
 }
@@ -105,7 +105,7 @@ void BM_ReplyChecks(benchmark::State& state)
         good = rig.link.RxStartsWith("RM") && ReplyChecksumOk(rig.link, address, n);
         benchmark::DoNotOptimize(good);
     }
-    if (!good) state.SkipWithError("the reply did not pass its checks");
+    if (!good) Fail(state, "the reply did not pass its checks");
 }
 } // namespace
 

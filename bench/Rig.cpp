@@ -47,12 +47,28 @@ CpuUse ReplayWaits(const sim::SimBox& box, std::size_t from, std::uint64_t start
     return meter.Stop();
 }
 
+namespace
+{
+int failures = 0;
+}
+
+void Fail(benchmark::State& state, const std::string& why)
+{
+    ++failures;
+    state.SkipWithError(why.c_str());
+}
+
+int Failures()
+{
+    return failures;
+}
+
 void ReportWaiting(benchmark::State& state, const std::string& name, const FlashFigures& f,
                    const CpuUse& used, const CpuUse& alone)
 {
     if (!f.complete)
     {
-        state.SkipWithError("the flash did not complete");
+        Fail(state, "the flash did not complete");
         return;
     }
     state.SetIterationTime(used.wallS);

@@ -183,6 +183,11 @@ class State;
 
 namespace updater::benchmarks
 {
+// Ends a benchmark as failed (a flash that did not complete, a probe that did not start); the
+// program then exits with status 1.
+void Fail(benchmark::State& state, const std::string& why);
+int Failures();
+
 // Sets the per-exchange counters of a flash benchmark and records it for the summary.
 void ReportFlash(benchmark::State& state, const std::string& name, const FlashTally& tally);
 

@@ -71,7 +71,7 @@ void BM_BareProcess(benchmark::State& state)
         const Spawned s = Spawn({"/bin/true"});
         if (!Succeeded(s))
         {
-            state.SkipWithError("/bin/true did not run");
+            Fail(state, "/bin/true did not run");
             break;
         }
         const double ms = static_cast<double>(s.endNs - s.startNs) / 1e6;
@@ -90,7 +90,7 @@ void BM_StartUp(benchmark::State& state)
         const Spawned s = Spawn({UPDATER_STARTUP_PROBE});
         if (!Succeeded(s) || !s.fields.count("shown_ns"))
         {
-            state.SkipWithError(("the probe failed: " + s.output).c_str());
+            Fail(state, ("the probe failed: " + s.output));
             break;
         }
         const double ms =
@@ -116,7 +116,7 @@ void BM_PeakRss(benchmark::State& state, const FlashCase* c)
         const bool flashed = s.output.find("result=Flash Complete!") != std::string::npos;
         if (!Succeeded(s) || !flashed || !s.fields.count("rss_peak_kb"))
         {
-            state.SkipWithError(("the probe's flash failed: " + s.output).c_str());
+            Fail(state, ("the probe's flash failed: " + s.output));
             break;
         }
         const double shownMb = std::stod(s.fields.at("rss_shown_kb")) / 1024;

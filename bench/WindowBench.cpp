@@ -100,13 +100,13 @@ void BM_WindowFlash(benchmark::State& state, const FlashCase* c)
         WindowRig rig(*c);
         if (!rig.Start())
         {
-            state.SkipWithError("the simulated box did not open");
+            Fail(state, "the simulated box did not open");
             break;
         }
         const FlashFigures f = rig.FindAndFlash();
         if (!f.complete)
         {
-            state.SkipWithError("the flash did not complete");
+            Fail(state, "the flash did not complete");
             break;
         }
         state.SetIterationTime(f.programUs / 1e6);

@@ -32,5 +32,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     Summary::Print(std::cout);
     benchmark::Shutdown();
-    return 0;
+    return Failures() == 0 ? 0 : 1;
 }
