@@ -1,7 +1,6 @@
-// The core at work on the instant simulated box, with a window that does nothing: a whole
-// "Find Device" + "Flash Device" per family, the block and byte-range loops on their own, and
-// one wire-timed flash with real waiting to see how much of a core the program takes while the
-// link is busy.
+// The core at work with a window that does nothing: a whole "Find Device" + "Flash Device" per
+// family, the block and byte-range loops on their own, and one wire-timed flash with real waiting
+// to see how much of a core the program takes while the link is busy.
 #include "bench/Rig.h"
 #include "frontend/UpdaterForm.h"
 #include "images/BuiltInImages.h"
@@ -10,6 +9,7 @@
 #include "sequences/ByteRange.h"
 
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace updater::benchmarks
 {
@@ -22,43 +22,51 @@ const ImageStore& Store()
     return store;
 }
 
-// The updater's procedures on a fresh simulated box and device, the window doing nothing.
+// The updater's procedures on a driver, the window doing nothing.
 struct CoreRig
 {
-    explicit CoreRig(const FlashCase& c) : box(c.box, SetupFor(c))
-    {
-        box.clock.timing.wireTimed = true; // the clock models the link; nothing waits
-    }
-    sim::SimBox box;
-    TimedDriver driver{box};
-    TPRModule link{driver};
+    explicit CoreRig(D2xx& driver) : link(driver) {}
+    TPRModule link;
     NullControls ui;
     UpdaterForm form{link, ui, Store()};
 
-    void FindAndFlash()
+    bool FindAndFlash()
     {
         form.Button_Click(0);
         if (ui.flashButton) form.Button_Click(1);
+        return ui.statusText == "Flash Complete!" && ui.messages == 0;
     }
-    bool Complete() const { return ui.statusText == "Flash Complete!" && ui.messages == 0; }
 };
+
+// The simulated box of a case, wire-timed and not waiting.
+std::unique_ptr<sim::SimBox> BoxFor(const FlashCase& c)
+{
+    auto box = std::make_unique<sim::SimBox>(c.box, SetupFor(c));
+    box->clock.timing.wireTimed = true;
+    return box;
+}
 
 void BM_FindAndFlash(benchmark::State& state, const FlashCase* c)
 {
+    const auto box = BoxFor(*c);
+    CoreRig recorded(*box);
+    recorded.form.Form_Load();
+    const Recording recording = Record(*box, [&] { return recorded.FindAndFlash(); });
+    if (!recording.complete)
+    {
+        Fail(state, "the flash on the simulated box did not complete");
+        return;
+    }
     FlashTally tally;
     for (auto _ : state)
     {
-        CoreRig rig(*c);
-        if (!rig.form.Form_Load())
+        ReplayDriver replay(recording.log);
+        CoreRig rig(replay);
+        rig.form.Form_Load();
+        const FlashFigures f = Replayed(recording, [&] { return rig.FindAndFlash(); });
+        if (!f.complete || replay.Diverged())
         {
-            Fail(state, "the simulated box did not open");
-            break;
-        }
-        FlashFigures f = Measure(rig.box, rig.driver, [&] { rig.FindAndFlash(); });
-        f.complete = rig.Complete();
-        if (!f.complete)
-        {
-            Fail(state, ("the flash ended at \"" + rig.ui.statusText + "\""));
+            Fail(state, "the replayed flash did not complete");
             break;
         }
         state.SetIterationTime(f.programUs / 1e6);
@@ -69,33 +77,51 @@ void BM_FindAndFlash(benchmark::State& state, const FlashCase* c)
 
 // The four range loops on their own over a whole range, on a device of the case's family whose
 // link is open and whose image is ready, as when the sequence calls them. `prepare` runs once
-// before the measured runs (the read-backs need the device to hold the image).
+// before (the read-backs need the device to hold the image); the replay then repeats the loop.
 template <typename Prepare, typename Loop>
 void RangeLoop(benchmark::State& state, const char* caseName, const char* label, Prepare prepare,
                Loop loop)
 {
-    CoreRig rig(FindCase(caseName));
-    rig.form.Form_Load();
-    FormState& f = rig.form.f;
-    const auto row = FindDeviceType(rig.box.device->Setup().typeCode);
-    f.DeviceType = row->deviceType;
-    f.ImageLength = row->imageLength;
-    UnscrambleImage(f);
-    prepare(f);
+    const auto setUp = [&](D2xx& driver)
+    {
+        auto rig = std::make_unique<CoreRig>(driver);
+        rig->form.Form_Load();
+        FormState& f = rig->form.f;
+        const auto row = FindDeviceType(SetupFor(FindCase(caseName)).typeCode);
+        f.DeviceType = row->deviceType;
+        f.ImageLength = row->imageLength;
+        UnscrambleImage(f);
+        prepare(f);
+        return rig;
+    };
+    const auto run = [&loop](FormState& f)
+    {
+        f.AbortFlag = 0;
+        loop(f);
+        return f.AbortFlag == 0;
+    };
+    const auto box = BoxFor(FindCase(caseName));
+    const auto recorded = setUp(*box);
+    const Recording recording = Record(*box, [&] { return run(recorded->form.f); });
+    if (!recording.complete)
+    {
+        Fail(state, "the loop gave up on the simulated box");
+        return;
+    }
+    ReplayDriver replay(recording.log);
+    const auto rig = setUp(replay);
     FlashTally tally;
     for (auto _ : state)
     {
-        rig.box.log.clear(); // the box's record would otherwise grow from run to run
-        f.AbortFlag = 0;
-        FlashFigures figures = Measure(rig.box, rig.driver, [&] { loop(f); });
-        if (f.AbortFlag != 0)
+        replay.Rewind(recording.from);
+        const FlashFigures f = Replayed(recording, [&] { return run(rig->form.f); });
+        if (!f.complete || replay.Diverged())
         {
-            Fail(state, "the loop gave up");
+            Fail(state, "the replayed loop gave up");
             break;
         }
-        figures.complete = true;
-        state.SetIterationTime(figures.programUs / 1e6);
-        tally.Add(figures);
+        state.SetIterationTime(f.programUs / 1e6);
+        tally.Add(f);
     }
     ReportFlash(state, label, tally);
 }
@@ -153,22 +179,17 @@ void BM_VerifyByteRange(benchmark::State& state)
     RangeLoop(state, "106", "loop:VerifyByteRange", WriteSingleRange, VerifySingleRange);
 }
 
-// A wire-timed flash that really waits out the link time, as on the hardware: how much of one
-// core the whole process uses meanwhile.
+// A wire-timed flash on the simulated box that really waits out the link time, as on the
+// hardware: how much of one core the whole process uses meanwhile.
 void BM_CpuWhileWaiting(benchmark::State& state, const FlashCase* c)
 {
     for (auto _ : state)
     {
-        CoreRig rig(*c);
+        const auto box = BoxFor(*c);
+        CoreRig rig(*box);
         rig.form.Form_Load(); // the start-up's drains are not waited out
-        MeasureWaiting(state, std::string("core:") + c->name, rig.box,
-                       [&]
-                       {
-                           FlashFigures f =
-                               Measure(rig.box, rig.driver, [&] { rig.FindAndFlash(); });
-                           f.complete = rig.Complete();
-                           return f;
-                       });
+        MeasureWaiting(state, std::string("core:") + c->name, *box,
+                       [&](FlashFigures&) { return rig.FindAndFlash(); });
     }
 }
 } // namespace

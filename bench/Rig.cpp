@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <ctime>
 #include <iomanip>
 #include <map>
@@ -15,14 +16,18 @@
 namespace updater::benchmarks
 {
 
+std::int64_t ProcessCpuNs()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return static_cast<std::int64_t>(cpu.tv_sec) * 1'000'000'000 + cpu.tv_nsec;
+}
+
 namespace
 {
 CpuUse Now()
 {
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    return {static_cast<double>(NowNs()) / 1e9,
-            static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9};
+    return {static_cast<double>(NowNs()) / 1e9, static_cast<double>(ProcessCpuNs()) / 1e9};
 }
 } // namespace
 
@@ -104,60 +109,112 @@ sim::DeviceSetup SetupFor(const FlashCase& c)
     return setup;
 }
 
-FtStatus TimedDriver::OpenEx(const void* arg, std::uint32_t flags, FtHandle* handle)
+ReplayDriver::ReplayDriver(const std::vector<sim::DriverCall>& log)
 {
-    return Timed([&] { return inner_.OpenEx(arg, flags, handle); });
+    calls_.reserve(log.size());
+    for (const auto& c : log)
+    {
+        const Kind kind = c.name == "OpenEx"  ? Kind::OpenEx
+                          : c.name == "Write" ? Kind::Write
+                          : c.name == "Read"  ? Kind::Read
+                                              : Kind::Other;
+        calls_.push_back({kind, c.result, static_cast<std::uint32_t>(bytes_.size()),
+                          static_cast<std::uint32_t>(c.bytes.size())});
+        bytes_.insert(bytes_.end(), c.bytes.begin(), c.bytes.end());
+    }
 }
-FtStatus TimedDriver::SetBitMode(FtHandle h, std::uint8_t mask, std::uint8_t mode)
+
+const ReplayDriver::Call* ReplayDriver::Next(Kind kind)
 {
-    return Timed([&] { return inner_.SetBitMode(h, mask, mode); });
+    if (next_ >= calls_.size() || calls_[next_].kind != kind)
+    {
+        diverged_ = true;
+        return nullptr;
+    }
+    return &calls_[next_++];
 }
-FtStatus TimedDriver::SetBaudRate(FtHandle h, std::uint32_t baud)
+
+FtStatus ReplayDriver::Plain()
 {
-    return Timed([&] { return inner_.SetBaudRate(h, baud); });
+    const Call* c = Next(Kind::Other);
+    return c ? c->result : FT_IO_ERROR;
 }
-FtStatus TimedDriver::SetFlowControl(FtHandle h, std::uint16_t flow, std::uint8_t xon,
-                                     std::uint8_t xoff)
+
+FtStatus ReplayDriver::OpenEx(const void*, std::uint32_t, FtHandle* handle)
 {
-    return Timed([&] { return inner_.SetFlowControl(h, flow, xon, xoff); });
+    const Call* c = Next(Kind::OpenEx);
+    if (!c) return FT_IO_ERROR;
+    if (c->result == FT_OK) *handle = &handleTag_;
+    return c->result;
 }
-FtStatus TimedDriver::SetLatencyTimer(FtHandle h, std::uint8_t ms)
+FtStatus ReplayDriver::SetBitMode(FtHandle, std::uint8_t, std::uint8_t)
 {
-    return Timed([&] { return inner_.SetLatencyTimer(h, ms); });
+    return Plain();
 }
-FtStatus TimedDriver::SetUSBParameters(FtHandle h, std::uint32_t inSize, std::uint32_t outSize)
+FtStatus ReplayDriver::SetBaudRate(FtHandle, std::uint32_t)
 {
-    return Timed([&] { return inner_.SetUSBParameters(h, inSize, outSize); });
+    return Plain();
 }
-FtStatus TimedDriver::SetDataCharacteristics(FtHandle h, std::uint8_t bits, std::uint8_t stop,
-                                             std::uint8_t parity)
+FtStatus ReplayDriver::SetFlowControl(FtHandle, std::uint16_t, std::uint8_t, std::uint8_t)
 {
-    return Timed([&] { return inner_.SetDataCharacteristics(h, bits, stop, parity); });
+    return Plain();
 }
-FtStatus TimedDriver::SetChars(FtHandle h, std::uint8_t event, std::uint8_t eventOn,
-                               std::uint8_t error, std::uint8_t errorOn)
+FtStatus ReplayDriver::SetLatencyTimer(FtHandle, std::uint8_t)
 {
-    return Timed([&] { return inner_.SetChars(h, event, eventOn, error, errorOn); });
+    return Plain();
 }
-FtStatus TimedDriver::SetTimeouts(FtHandle h, std::uint32_t readMs, std::uint32_t writeMs)
+FtStatus ReplayDriver::SetUSBParameters(FtHandle, std::uint32_t, std::uint32_t)
 {
-    return Timed([&] { return inner_.SetTimeouts(h, readMs, writeMs); });
+    return Plain();
 }
-FtStatus TimedDriver::Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32_t* written)
+FtStatus ReplayDriver::SetDataCharacteristics(FtHandle, std::uint8_t, std::uint8_t, std::uint8_t)
 {
-    return Timed([&] { return inner_.Write(h, buf, n, written); });
+    return Plain();
 }
-FtStatus TimedDriver::Read(FtHandle h, void* buf, std::uint32_t n, std::uint32_t* got)
+FtStatus ReplayDriver::SetChars(FtHandle, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t)
 {
-    return Timed([&] { return inner_.Read(h, buf, n, got); });
+    return Plain();
 }
-FtStatus TimedDriver::Purge(FtHandle h, std::uint32_t mask)
+FtStatus ReplayDriver::SetTimeouts(FtHandle, std::uint32_t, std::uint32_t)
 {
-    return Timed([&] { return inner_.Purge(h, mask); });
+    return Plain();
 }
-FtStatus TimedDriver::Close(FtHandle h)
+FtStatus ReplayDriver::Purge(FtHandle, std::uint32_t)
 {
-    return Timed([&] { return inner_.Close(h); });
+    return Plain();
+}
+FtStatus ReplayDriver::Close(FtHandle)
+{
+    return Plain();
+}
+
+FtStatus ReplayDriver::Write(FtHandle, const void* buf, std::uint32_t n, std::uint32_t* written)
+{
+    if (written) *written = 0;
+    const Call* c = Next(Kind::Write);
+    if (!c) return FT_IO_ERROR;
+    if (c->result == FT_OK && (c->length != n || std::memcmp(buf, &bytes_[c->offset], n) != 0))
+    {
+        diverged_ = true;
+        return FT_IO_ERROR;
+    }
+    if (written && c->result == FT_OK) *written = n;
+    return c->result;
+}
+
+FtStatus ReplayDriver::Read(FtHandle, void* buf, std::uint32_t n, std::uint32_t* got)
+{
+    if (got) *got = 0;
+    const Call* c = Next(Kind::Read);
+    if (!c) return FT_IO_ERROR;
+    if (c->length > n)
+    {
+        diverged_ = true;
+        return FT_IO_ERROR;
+    }
+    if (c->length) std::memcpy(buf, &bytes_[c->offset], c->length);
+    if (got) *got = c->length;
+    return c->result;
 }
 
 namespace
@@ -241,12 +298,14 @@ void Summary::Print(std::ostream& out)
     out << std::fixed;
     if (!Flashes().empty())
     {
-        out << "\nFind Device + Flash Device on the instant simulated box, per exchange:\n"
-            << "  program: the updater's own time; box: the simulated box's (not the program's);\n"
-            << "  link: the wire-timed model of the same exchanges (8N1, USB frame, latency "
-               "timer)\n\n";
+        out << "\nFind Device + Flash Device per exchange (median run):\n"
+            << "  program: the updater's CPU time on the instant replay of the simulated box\n"
+            << "  sim box: what the simulated box itself adds when the flash runs on it\n"
+            << "  link:    the wire-timed model of the same exchanges (8N1 at the box's baud "
+               "rate,\n"
+            << "           USB frame, latency timer, device turnaround)\n\n";
         out << std::left << std::setw(22) << "  run" << std::right << std::setw(10) << "exchanges"
-            << std::setw(12) << "program us" << std::setw(10) << "box us" << std::setw(11)
+            << std::setw(12) << "program us" << std::setw(10) << "sim box" << std::setw(11)
             << "link us" << std::setw(16) << "software/link" << '\n';
         // The families in their order, each followed by its window run; then the loops.
         std::vector<std::string> order;
@@ -268,10 +327,13 @@ void Summary::Print(std::ostream& out)
                 << std::setprecision(3) << std::setw(15)
                 << (f.linkUs > 0 ? 100 * f.programUs / f.linkUs : 0) << "%"
                 << (f.complete ? "" : "  NOT COMPLETE") << '\n';
-            if (window && f.exchanges)
-                out << std::setprecision(2) << "    of which the window's Yield "
-                    << PerExchange(f.yieldUs, f) << " us, its progress bar "
-                    << PerExchange(f.progressUs, f) << " us per exchange\n";
+            const auto core = Flashes().find(window ? name.substr(7) : "");
+            if (window && f.exchanges && core != Flashes().end())
+                out << std::setprecision(2) << "    the window adds "
+                    << PerExchange(f.programUs - core->second.programUs, f)
+                    << " us per exchange to the core's (wall time in its Yield "
+                    << PerExchange(f.yieldUs, f) << " us, in its progress bar "
+                    << PerExchange(f.progressUs, f) << " us)\n";
         }
     }
     if (!Waits().empty())

@@ -1,16 +1,19 @@
-// What the benchmarks share: the families they flash, a driver that keeps the simulated box's
-// own time apart from the program's, a window that does nothing, and the record of results that
-// the summary prints after the run.
+// What the benchmarks share: the families they flash, an instant stand-in driver, a window that
+// does nothing, and the record of results that the summary prints after the run.
 //
-// The link time beside the program's time is the simulated box's wire-timed clock (8N1 at the
-// box's baud rate, the USB frame, the latency timer, the device's turnaround), advanced without
-// sleeping: the box answers at once and the clock says what the same exchanges cost on the wire.
+// A flash is measured in two steps. First it runs on the simulated box with its wire-timed clock
+// (8N1 at the box's baud rate, the USB frame, the latency timer, the device's turnaround),
+// advanced without sleeping: that gives the exchanges, the link time of the same exchanges, and
+// the box's record of every driver call. Then the same flash runs again and again on a driver
+// that replays that record (each write checked against the recorded bytes, each read answered
+// with them) and costs next to nothing, so the CPU time of those runs is the program's own.
 #pragma once
 
 #include "link/D2xx.h"
 #include "protocol/Controls.h"
 #include "sim/SimBox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
@@ -27,7 +30,10 @@ inline std::int64_t NowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
         .count();
 }
-// CPU time of the whole process (every thread, user and system) against wall time.
+// CPU time of the whole process: every thread, user and system.
+std::int64_t ProcessCpuNs();
+
+// CPU time of the whole process against wall time.
 struct CpuUse
 {
     double wallS = 0, cpuS = 0;
@@ -55,14 +61,17 @@ const std::vector<FlashCase>& FlashCases();
 const FlashCase& FindCase(const std::string& name);
 sim::DeviceSetup SetupFor(const FlashCase& c);
 
-// Forwards every call to the simulated box and adds up the time spent inside it, so that the
-// program's own time is the whole less what the simulated box took.
-class TimedDriver : public D2xx
+// Replays the simulated box's record of a session as a driver: each call must be the next one
+// recorded, a write must carry the recorded bytes, a read gets the recorded bytes and status.
+// Anything else is a divergence: the call fails with FT_IO_ERROR and Diverged() says so.
+class ReplayDriver : public D2xx
 {
 public:
-    explicit TimedDriver(D2xx& inner) : inner_(inner) {}
-    std::int64_t insideNs = 0;
-    std::int64_t calls = 0;
+    explicit ReplayDriver(const std::vector<sim::DriverCall>& log);
+    // Goes back to the call at this position of the record (for repeating a stretch of it).
+    void Rewind(std::size_t position) { next_ = position; }
+    std::size_t Position() const { return next_; }
+    bool Diverged() const { return diverged_; }
 
     FtStatus OpenEx(const void* arg, std::uint32_t flags, FtHandle* handle) override;
     FtStatus SetBitMode(FtHandle h, std::uint8_t mask, std::uint8_t mode) override;
@@ -80,18 +89,30 @@ public:
     FtStatus Read(FtHandle h, void* buf, std::uint32_t n, std::uint32_t* got) override;
     FtStatus Purge(FtHandle h, std::uint32_t mask) override;
     FtStatus Close(FtHandle h) override;
-    std::string Name() const override { return inner_.Name(); }
+    std::string Name() const override { return "replay of the simulated box"; }
 
 private:
-    template <typename Call> FtStatus Timed(Call call)
+    enum class Kind : std::uint8_t
     {
-        const std::int64_t start = NowNs();
-        const FtStatus status = call();
-        insideNs += NowNs() - start;
-        ++calls;
-        return status;
-    }
-    D2xx& inner_;
+        OpenEx,
+        Write,
+        Read,
+        Other,
+    };
+    struct Call
+    {
+        Kind kind;
+        FtStatus result;
+        std::uint32_t offset, length; // the call's bytes in bytes_
+    };
+    const Call* Next(Kind kind);
+    FtStatus Plain();
+
+    std::vector<Call> calls_;
+    std::vector<std::uint8_t> bytes_;
+    std::size_t next_ = 0;
+    bool diverged_ = false;
+    int handleTag_ = 0;
 };
 
 // The window with nothing behind it: what the core costs without any toolkit. It keeps only
@@ -120,8 +141,9 @@ public:
     void UnloadWindow() override {}
 };
 
-// One "Find Device" + "Flash Device" as measured: the program's time without the simulated
-// box's, the box's, and the link time the wire-timed clock gave the same exchanges.
+// One "Find Device" + "Flash Device" as measured: the program's CPU time on the replay, what the
+// simulated box added to it when it ran there, and the link time the wire-timed clock gave the
+// same exchanges.
 struct FlashFigures
 {
     std::int64_t exchanges = 0;
@@ -141,28 +163,52 @@ struct Summary
     static void Print(std::ostream& out);
 };
 
-// Measures what `clicks` does on a box whose link is open: the program's time, the simulated
-// box's, the exchanges and the link time the wire-timed clock gave them.
-template <typename Clicks>
-FlashFigures Measure(sim::SimBox& box, TimedDriver& driver, Clicks clicks)
+// What a run on the simulated box gives the replays: the box's record, and the exchanges, link
+// time and CPU time of the measured stretch of it (calls from `from` on).
+struct Recording
 {
-    driver.insideNs = 0;
+    std::vector<sim::DriverCall> log;
+    std::size_t from = 0;
+    std::int64_t exchanges = 0;
+    double linkUs = 0, cpuUs = 0;
+    bool complete = false;
+};
+
+// Runs `work` on the box (its link open) and records it.
+template <typename Work> Recording Record(sim::SimBox& box, Work work)
+{
+    Recording r;
+    r.from = box.log.size();
     const std::uint64_t link0 = box.clock.NowUs();
     const int exchanges0 = box.device->ExchangeCount();
-    const std::int64_t t0 = NowNs();
-    clicks();
-    const std::int64_t t1 = NowNs();
+    const std::int64_t cpu0 = ProcessCpuNs();
+    r.complete = work();
+    r.cpuUs = static_cast<double>(ProcessCpuNs() - cpu0) / 1e3;
+    r.exchanges = box.device->ExchangeCount() - exchanges0;
+    r.linkUs = static_cast<double>(box.clock.NowUs() - link0);
+    r.log = box.log;
+    return r;
+}
+
+// Runs `work` on the replay of `recording` and returns the figures of that run: the program's
+// CPU time (every thread of the process), the recording's exchanges and link time, and what the
+// simulated box added to the recording run.
+template <typename Work> FlashFigures Replayed(const Recording& recording, Work work)
+{
+    const std::int64_t cpu0 = ProcessCpuNs();
+    const bool complete = work();
     FlashFigures f;
-    f.exchanges = box.device->ExchangeCount() - exchanges0;
-    f.simUs = static_cast<double>(driver.insideNs) / 1e3;
-    f.programUs = static_cast<double>(t1 - t0 - driver.insideNs) / 1e3;
-    f.linkUs = static_cast<double>(box.clock.NowUs() - link0);
+    f.programUs = static_cast<double>(ProcessCpuNs() - cpu0) / 1e3;
+    f.complete = complete;
+    f.exchanges = recording.exchanges;
+    f.linkUs = recording.linkUs;
+    f.simUs = std::max(0.0, recording.cpuUs - f.programUs);
     return f;
 }
 
 // Keeps the figures of every run and gives the run of median program time: on a machine shared
-// with other work, a run that was preempted part-way shows wall time that is not the program's,
-// and the median leaves such runs out where a mean would not.
+// with other work a run can still be slowed (caches, frequency), and the median leaves such runs
+// out where a mean would not.
 class FlashTally
 {
 public:
@@ -195,25 +241,27 @@ void ReportFlash(benchmark::State& state, const std::string& name, const FlashTa
 // to do: what the waiting alone costs this machine, the reference for a flash with real waiting.
 CpuUse ReplayWaits(const sim::SimBox& box, std::size_t from, std::uint64_t startUs);
 
-// `flash` (returning its FlashFigures) on the box with real waiting: the CPU the whole process
-// used beside the same waits alone. Reported as counters and for the summary.
-template <typename Flash>
-void MeasureWaiting(benchmark::State& state, const std::string& name, sim::SimBox& box,
-                    Flash flash);
+// `work` (a whole flash, true when it completed; it may add the window's figures to the ones it
+// is given) on the box with real waiting: the CPU the whole process used beside the same waits
+// alone. Reported as counters and for the summary.
 void ReportWaiting(benchmark::State& state, const std::string& name, const FlashFigures& f,
                    const CpuUse& used, const CpuUse& alone);
 
-template <typename Flash>
-void MeasureWaiting(benchmark::State& state, const std::string& name, sim::SimBox& box, Flash flash)
+template <typename Work>
+void MeasureWaiting(benchmark::State& state, const std::string& name, sim::SimBox& box, Work work)
 {
     box.clock.timing.sleepReal = true;
     const std::size_t from = box.log.size();
-    const std::uint64_t startUs = box.clock.NowUs();
+    const std::uint64_t link0 = box.clock.NowUs();
+    const int exchanges0 = box.device->ExchangeCount();
+    FlashFigures f;
     const CpuMeter meter;
-    const FlashFigures f = flash();
+    f.complete = work(f);
     const CpuUse used = meter.Stop();
     box.clock.timing.sleepReal = false;
-    ReportWaiting(state, name, f, used, f.complete ? ReplayWaits(box, from, startUs) : CpuUse{});
+    f.exchanges = box.device->ExchangeCount() - exchanges0;
+    f.linkUs = static_cast<double>(box.clock.NowUs() - link0);
+    ReportWaiting(state, name, f, used, f.complete ? ReplayWaits(box, from, link0) : CpuUse{});
 }
 
 } // namespace updater::benchmarks

@@ -1,7 +1,8 @@
 // The Qt window at work: one "Find Device" + "Flash Device" through the real window on the
-// offscreen platform, so that the cost of its event processing (one Yield per attempt) and of
-// its progress bar shows beside the core's; and one wire-timed flash with real waiting through
-// the window's event loop, for the share of a core it takes while the link is busy.
+// offscreen platform, on the replay of the simulated box, so that the cost of its event
+// processing (one Yield per attempt) and of its progress bar shows beside the core's; and one
+// wire-timed flash with real waiting through the window's event loop, for the share of a core it
+// takes while the link is busy.
 #include "bench/Rig.h"
 #include "frontend/frmStart.h"
 #include "images/BuiltInImages.h"
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace updater::benchmarks
 {
@@ -58,14 +60,8 @@ public:
 
 struct WindowRig
 {
-    explicit WindowRig(const FlashCase& c) : box(c.box, SetupFor(c))
-    {
-        box.clock.timing.wireTimed = true; // the clock models the link; nothing waits
-    }
-    sim::SimBox box;
-    TimedDriver driver{box};
-    MeasuredWindow window{driver, Store()};
-    int barPaints = 0;
+    explicit WindowRig(D2xx& driver) : window(driver, Store()) {}
+    MeasuredWindow window;
 
     bool Start()
     {
@@ -75,43 +71,58 @@ struct WindowRig
         window.barPaints = 0;
         return true;
     }
-    FlashFigures FindAndFlash()
+    bool FindAndFlash()
     {
-        FlashFigures f = Measure(box, driver,
-                                 [this]
-                                 {
-                                     window.Button(0)->click();
-                                     if (window.Button(1)->isVisible()) window.Button(1)->click();
-                                 });
+        window.Button(0)->click();
+        if (window.Button(1)->isVisible()) window.Button(1)->click();
+        return window.StatusText()->text() == "Flash Complete!";
+    }
+    void AddWindowFigures(FlashFigures& f) const
+    {
         f.yieldUs = static_cast<double>(window.yieldNs) / 1e3;
         f.progressUs = static_cast<double>(window.progressNs) / 1e3;
-        f.complete = window.StatusText()->text() == "Flash Complete!";
-        barPaints = window.barPaints;
-        return f;
     }
 };
 
+std::unique_ptr<sim::SimBox> BoxFor(const FlashCase& c)
+{
+    auto box = std::make_unique<sim::SimBox>(c.box, SetupFor(c));
+    box->clock.timing.wireTimed = true; // the clock models the link; nothing waits
+    return box;
+}
+
 void BM_WindowFlash(benchmark::State& state, const FlashCase* c)
 {
+    const auto box = BoxFor(*c);
+    WindowRig recorded(*box);
+    if (!recorded.Start())
+    {
+        Fail(state, "the simulated box did not open");
+        return;
+    }
+    const Recording recording = Record(*box, [&] { return recorded.FindAndFlash(); });
+    if (!recording.complete)
+    {
+        Fail(state, "the flash on the simulated box did not complete");
+        return;
+    }
     FlashTally tally;
     int barPaints = 0;
     for (auto _ : state)
     {
-        WindowRig rig(*c);
-        if (!rig.Start())
+        ReplayDriver replay(recording.log);
+        WindowRig rig(replay);
+        rig.Start();
+        FlashFigures f = Replayed(recording, [&] { return rig.FindAndFlash(); });
+        if (!f.complete || replay.Diverged())
         {
-            Fail(state, "the simulated box did not open");
+            Fail(state, "the replayed flash did not complete");
             break;
         }
-        const FlashFigures f = rig.FindAndFlash();
-        if (!f.complete)
-        {
-            Fail(state, "the flash did not complete");
-            break;
-        }
+        rig.AddWindowFigures(f);
         state.SetIterationTime(f.programUs / 1e6);
         tally.Add(f);
-        barPaints = rig.barPaints;
+        barPaints = rig.window.barPaints;
     }
     ReportFlash(state, std::string("window:") + c->name, tally);
     state.counters["bar_paints"] = barPaints;
@@ -127,10 +138,16 @@ void BM_WindowCpuWhileWaiting(benchmark::State& state, const FlashCase* c)
 {
     for (auto _ : state)
     {
-        WindowRig rig(*c);
+        const auto box = BoxFor(*c);
+        WindowRig rig(*box);
         rig.Start(); // the start-up's drains are not waited out
-        MeasureWaiting(state, std::string("window:") + c->name, rig.box,
-                       [&] { return rig.FindAndFlash(); });
+        MeasureWaiting(state, std::string("window:") + c->name, *box,
+                       [&](FlashFigures& f)
+                       {
+                           const bool complete = rig.FindAndFlash();
+                           rig.AddWindowFigures(f);
+                           return complete;
+                       });
     }
 }
 } // namespace
