@@ -1,8 +1,9 @@
 // updater-startup-probe: the updater as the product starts it (the same start-up, the same
 // window), on the instant simulated box instead of a real one. When its window is first shown it
-// prints the moment (the monotonic clock, comparable with the process that started it) and its
-// peak resident memory; with --type it then finds and flashes that device through the window
-// and prints its peak resident memory again. Then it closes the window and ends.
+// prints the moment (the monotonic clock, comparable with the process that started it); once the
+// window has painted itself, its peak resident memory; with --type it then finds and flashes
+// that device through the window and prints its peak resident memory again. Then it closes the
+// window and ends.
 //
 //   updater-startup-probe [--type <code> [--version <byte>] [--box programmer|serial]]
 //
@@ -116,12 +117,13 @@ int main(int argc, char** argv)
     ShownWatcher watcher(
         [type]
         {
-            std::cout << "shown_ns=" << updater::benchmarks::NowNs()
-                      << " rss_shown_kb=" << PeakRssKb();
+            std::cout << "shown_ns=" << updater::benchmarks::NowNs();
             // The rest runs from the event loop, as a click would.
             QTimer::singleShot(0,
                                [type]
                                {
+                                   // The window has painted itself by now.
+                                   std::cout << " rss_shown_kb=" << PeakRssKb();
                                    updater::frmStart* window = FindWindow();
                                    if (type >= 0)
                                    {
@@ -137,6 +139,13 @@ int main(int argc, char** argv)
                                });
         });
     app.installEventFilter(&watcher);
+    // The simulated box keeps a record of every call, which a real driver does not: empty it as
+    // the flash runs (the window yields to the event loop before every exchange), so that the
+    // peak memory is the updater's.
+    QTimer forget;
+    QObject::connect(&forget, &QTimer::timeout,
+                     [&simBox] { std::vector<updater::sim::DriverCall>().swap(simBox.log); });
+    forget.start(5);
     return updater::RunUpdater(
         app, [&simBox]() -> updater::D2xx& { return simBox; }, store);
 }
