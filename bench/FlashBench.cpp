@@ -16,12 +16,6 @@ namespace updater::benchmarks
 
 namespace
 {
-const ImageStore& Store()
-{
-    static const BuiltInImages store;
-    return store;
-}
-
 // The updater's procedures on a driver, the window doing nothing.
 struct CoreRig
 {
@@ -37,14 +31,6 @@ struct CoreRig
         return ui.statusText == "Flash Complete!" && ui.messages == 0;
     }
 };
-
-// The simulated box of a case, wire-timed and not waiting.
-std::unique_ptr<sim::SimBox> BoxFor(const FlashCase& c)
-{
-    auto box = std::make_unique<sim::SimBox>(c.box, SetupFor(c));
-    box->clock.timing.wireTimed = true;
-    return box;
-}
 
 void BM_FindAndFlash(benchmark::State& state, const FlashCase* c)
 {

@@ -12,12 +12,6 @@ namespace updater::benchmarks
 
 namespace
 {
-const ImageStore& Store()
-{
-    static const BuiltInImages store;
-    return store;
-}
-
 // A FormState over a box that is never opened: the frame procedures only touch the buffers.
 struct FrameRig
 {

@@ -1,6 +1,7 @@
 #include "bench/Rig.h"
 
 #include "identify/DeviceTypeTable.h"
+#include "images/BuiltInImages.h"
 #include "workbench/HeadlessRun.h"
 
 #include <algorithm>
@@ -100,6 +101,19 @@ const FlashCase& FindCase(const std::string& name)
     for (const auto& c : FlashCases())
         if (name == c.name) return c;
     throw std::invalid_argument("no flash case " + name);
+}
+
+const ImageStore& Store()
+{
+    static const BuiltInImages store;
+    return store;
+}
+
+std::unique_ptr<sim::SimBox> BoxFor(const FlashCase& c)
+{
+    auto box = std::make_unique<sim::SimBox>(c.box, SetupFor(c));
+    box->clock.timing.wireTimed = true; // the clock models the link; nothing waits
+    return box;
 }
 
 sim::DeviceSetup SetupFor(const FlashCase& c)
@@ -232,26 +246,11 @@ struct Rss
 {
     double shownMb, peakMb;
 };
-std::map<std::string, FlashFigures>& Flashes()
-{
-    static std::map<std::string, FlashFigures> m;
-    return m;
-}
-std::map<std::string, WaitFigures>& Waits()
-{
-    static std::map<std::string, WaitFigures> m;
-    return m;
-}
-std::map<std::string, double>& StartUps()
-{
-    static std::map<std::string, double> m;
-    return m;
-}
-std::map<std::string, Rss>& Rsses()
-{
-    static std::map<std::string, Rss> m;
-    return m;
-}
+// What the summary prints, by run name.
+std::map<std::string, FlashFigures> flashes;
+std::map<std::string, WaitFigures> waits;
+std::map<std::string, double> startUps;
+std::map<std::string, Rss> rsses;
 } // namespace
 
 FlashFigures FlashTally::Median() const
@@ -277,26 +276,26 @@ void ReportFlash(benchmark::State& state, const std::string& name, const FlashTa
 
 void Summary::Flash(const std::string& name, const FlashFigures& perFlash)
 {
-    Flashes()[name] = perFlash;
+    flashes[name] = perFlash;
 }
 void Summary::Waiting(const std::string& name, const FlashFigures& f, const CpuUse& flash,
                       const CpuUse& waitsAlone)
 {
-    Waits()[name] = {f, flash, waitsAlone};
+    waits[name] = {f, flash, waitsAlone};
 }
 void Summary::StartUp(const std::string& name, double ms)
 {
-    StartUps()[name] = ms;
+    startUps[name] = ms;
 }
 void Summary::PeakRss(const std::string& name, double shownMb, double peakMb)
 {
-    Rsses()[name] = {shownMb, peakMb};
+    rsses[name] = {shownMb, peakMb};
 }
 
 void Summary::Print(std::ostream& out)
 {
     out << std::fixed;
-    if (!Flashes().empty())
+    if (!flashes.empty())
     {
         out << "\nFind Device + Flash Device per exchange (median run):\n"
             << "  program: the updater's CPU time on the instant replay of the simulated box\n"
@@ -312,12 +311,12 @@ void Summary::Print(std::ostream& out)
         for (const auto& c : FlashCases())
             for (const char* prefix : {"", "window:"})
                 order.push_back(prefix + std::string(c.name));
-        for (const auto& entry : Flashes())
+        for (const auto& entry : flashes)
             if (entry.first.rfind("loop:", 0) == 0) order.push_back(entry.first);
         for (const auto& name : order)
         {
-            const auto it = Flashes().find(name);
-            if (it == Flashes().end()) continue;
+            const auto it = flashes.find(name);
+            if (it == flashes.end()) continue;
             const FlashFigures& f = it->second;
             const bool window = name.rfind("window:", 0) == 0;
             out << "  " << std::left << std::setw(20) << it->first << std::right << std::setw(10)
@@ -327,8 +326,8 @@ void Summary::Print(std::ostream& out)
                 << std::setprecision(3) << std::setw(15)
                 << (f.linkUs > 0 ? 100 * f.programUs / f.linkUs : 0) << "%"
                 << (f.complete ? "" : "  NOT COMPLETE") << '\n';
-            const auto core = Flashes().find(window ? name.substr(7) : "");
-            if (window && f.exchanges && core != Flashes().end())
+            const auto core = flashes.find(window ? name.substr(7) : "");
+            if (window && f.exchanges && core != flashes.end())
                 out << std::setprecision(2) << "    the window adds "
                     << PerExchange(f.programUs - core->second.programUs, f)
                     << " us per exchange to the core's (wall time in its Yield "
@@ -336,12 +335,12 @@ void Summary::Print(std::ostream& out)
                     << PerExchange(f.progressUs, f) << " us)\n";
         }
     }
-    if (!Waits().empty())
+    if (!waits.empty())
     {
         out << "\nA wire-timed flash with real waiting: CPU time of the whole process / wall "
                "time,\n"
             << "beside the same waits replayed alone (what sleeping and waking costs here)\n";
-        for (const auto& [name, w] : Waits())
+        for (const auto& [name, w] : waits)
         {
             out << "  " << std::left << std::setw(20) << name << std::right << std::setprecision(2)
                 << std::setw(6) << w.flash.Percent() << "% of a core over " << w.flash.wallS
@@ -353,21 +352,21 @@ void Summary::Print(std::ostream& out)
                     << " us per exchange\n";
         }
     }
-    if (!StartUps().empty())
+    if (!startUps.empty())
     {
         out << "\nStart-up: process start to the window shown (instant simulated box)\n";
-        for (const auto& [name, ms] : StartUps())
+        for (const auto& [name, ms] : startUps)
             out << "  " << std::left << std::setw(20) << name << std::right << std::setprecision(1)
                 << std::setw(8) << ms << " ms\n";
-        const auto updater = StartUps().find("updater"), bare = StartUps().find("bare process");
-        if (updater != StartUps().end() && bare != StartUps().end() && bare->second > 0)
+        const auto updater = startUps.find("updater"), bare = startUps.find("bare process");
+        if (updater != startUps.end() && bare != startUps.end() && bare->second > 0)
             out << "  updater / bare process: " << std::setprecision(1)
                 << updater->second / bare->second << '\n';
     }
-    if (!Rsses().empty())
+    if (!rsses.empty())
     {
         out << "\nPeak resident memory of the updater (instant simulated box)\n";
-        for (const auto& [name, r] : Rsses())
+        for (const auto& [name, r] : rsses)
             out << "  " << std::left << std::setw(20) << name << std::right << std::setprecision(1)
                 << std::setw(7) << r.peakMb << " MB after the flash (" << r.shownMb
                 << " MB when the window was shown)\n";

@@ -9,6 +9,7 @@
 // with them) and costs next to nothing, so the CPU time of those runs is the program's own.
 #pragma once
 
+#include "images/ImageStore.h"
 #include "link/D2xx.h"
 #include "protocol/Controls.h"
 #include "sim/SimBox.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,10 @@ struct FlashCase
 const std::vector<FlashCase>& FlashCases();
 const FlashCase& FindCase(const std::string& name);
 sim::DeviceSetup SetupFor(const FlashCase& c);
+// The simulated box of a case: wire-timed, not waiting.
+std::unique_ptr<sim::SimBox> BoxFor(const FlashCase& c);
+// The built-in data, loaded once.
+const ImageStore& Store();
 
 // Replays the simulated box's record of a session as a driver: each call must be the next one
 // recorded, a write must carry the recorded bytes, a read gets the recorded bytes and status.

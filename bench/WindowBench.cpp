@@ -20,12 +20,6 @@ namespace updater::benchmarks
 
 namespace
 {
-const ImageStore& Store()
-{
-    static const BuiltInImages store;
-    return store;
-}
-
 // The product's window, with the time spent in its Yield and its progress bar added up, and
 // the progress bar's paints counted.
 class MeasuredWindow : public frmStart
@@ -83,13 +77,6 @@ struct WindowRig
         f.progressUs = static_cast<double>(window.progressNs) / 1e3;
     }
 };
-
-std::unique_ptr<sim::SimBox> BoxFor(const FlashCase& c)
-{
-    auto box = std::make_unique<sim::SimBox>(c.box, SetupFor(c));
-    box->clock.timing.wireTimed = true; // the clock models the link; nothing waits
-    return box;
-}
 
 void BM_WindowFlash(benchmark::State& state, const FlashCase* c)
 {
