@@ -5,6 +5,8 @@
 #include "bench/Rig.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <spawn.h>
 #include <sstream>
@@ -26,6 +28,44 @@ struct Spawned
     std::string output;
 };
 
+// A temporary directory of this run's own for the probes: the updater's running-instance lock
+// lives in the temporary directory, and a probe must neither wait on an updater that runs on
+// the machine (or in a test) nor keep one from starting.
+class ProbeTemp
+{
+public:
+    ProbeTemp()
+    {
+        std::string pattern = "/tmp/updater-benchmarks-XXXXXX";
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ProbeTemp()
+    {
+        if (path_.empty()) return;
+        std::filesystem::remove_all(path_);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::vector<char*> ProbeEnvironment()
+{
+    static const ProbeTemp temp;
+    static std::vector<std::string> strings;
+    static std::vector<char*> env;
+    if (env.empty())
+    {
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("TMPDIR=", 0) != 0) strings.emplace_back(*e);
+        if (!temp.Path().empty()) strings.push_back("TMPDIR=" + temp.Path());
+        for (auto& text : strings) env.push_back(text.data());
+        env.push_back(nullptr);
+    }
+    return env;
+}
+
 Spawned Spawn(const std::vector<std::string>& argv)
 {
     Spawned s;
@@ -42,7 +82,8 @@ Spawned Spawn(const std::vector<std::string>& argv)
     args.push_back(nullptr);
     pid_t pid = 0;
     s.startNs = NowNs();
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    std::vector<char*> env = ProbeEnvironment();
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     char buffer[4096];

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -139,6 +140,8 @@ int main(int argc, char** argv)
                                });
         });
     app.installEventFilter(&watcher);
+    // Whatever happens (a message box waiting for an answer), the probe ends.
+    QTimer::singleShot(30000, [] { std::_Exit(3); });
     // The simulated box keeps a record of every call, which a real driver does not: empty it as
     // the flash runs (the window yields to the event loop before every exchange), so that the
     // peak memory is the updater's.
