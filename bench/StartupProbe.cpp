@@ -115,6 +115,7 @@ int main(int argc, char** argv)
 
     updater::BuiltInImages store;
     updater::sim::SimBox simBox(box, setup); // instant: only time-outs move its clock
+    simBox.keepLog = false; // a record of every call is the bench's, not the updater's memory
     ShownWatcher watcher(
         [type]
         {
@@ -142,13 +143,6 @@ int main(int argc, char** argv)
     app.installEventFilter(&watcher);
     // Whatever happens (a message box waiting for an answer), the probe ends.
     QTimer::singleShot(30000, [] { std::_Exit(3); });
-    // The simulated box keeps a record of every call, which a real driver does not: empty it as
-    // the flash runs (the window yields to the event loop before every exchange), so that the
-    // peak memory is the updater's.
-    QTimer forget;
-    QObject::connect(&forget, &QTimer::timeout,
-                     [&simBox] { std::vector<updater::sim::DriverCall>().swap(simBox.log); });
-    forget.start(5);
     return updater::RunUpdater(
         app, [&simBox]() -> updater::D2xx& { return simBox; }, store);
 }

@@ -6,6 +6,11 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace updater
 {
 
@@ -16,7 +21,25 @@ InstanceLock::InstanceLock(const QString& path) : lock_(std::make_unique<QLockFi
 
 QString InstanceLock::DefaultPath()
 {
-    return QDir::temp().filePath("talvora-updater.lock");
+    return PathForUser(CurrentUserName());
+}
+
+QString InstanceLock::PathForUser(const QString& user)
+{
+    // Only characters every file system takes: a user name is not always a valid file name.
+    QString safe = user;
+    safe.replace(QRegularExpression("[^A-Za-z0-9._-]"), "_");
+    return QDir::temp().filePath("talvora-updater-" + safe + ".lock");
+}
+
+QString InstanceLock::CurrentUserName()
+{
+#ifdef Q_OS_UNIX
+    if (const passwd* entry = getpwuid(geteuid())) return QString::fromLocal8Bit(entry->pw_name);
+    return QString::number(geteuid());
+#else
+    return qEnvironmentVariable("USERNAME", "user");
+#endif
 }
 
 bool InstanceLock::TryAcquire()

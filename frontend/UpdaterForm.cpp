@@ -45,7 +45,9 @@ void UpdaterForm::Button_Click(int index)
         if (f.AbortFlag != 0) ShowIdle();
         break;
     case 1:
+        flashing_ = true;
         FlashDevice(f);
+        flashing_ = false;
         if (f.AbortFlag != 0)
         {
             ShowIdle();

@@ -36,9 +36,13 @@ public:
 
     // True while a button's action runs.
     bool Busy() const { return busy_; }
+    // True while "Flash Device" runs: closing the window now would leave the device partly
+    // written.
+    bool Flashing() const { return flashing_; }
 
 private:
     bool busy_ = false;
+    bool flashing_ = false;
 };
 
 // "Flash Device": shows the progress bar and runs the update sequence of DeviceType.

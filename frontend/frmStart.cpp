@@ -128,13 +128,43 @@ void frmStart::Unload()
 
 void frmStart::closeEvent(QCloseEvent* event)
 {
+    if (unloaded_)
+    {
+        event->accept();
+        return;
+    }
+    // During a flash, closing would leave the device partly written: ask first. The question
+    // opens at one of the flash's yields, between two exchanges, so the flash waits under it
+    // with no request outstanding; "Keep Flashing" lets it go on from there.
+    if (form_.Flashing() && (askingToClose_ || !ConfirmCloseDuringFlash()))
+    {
+        event->ignore();
+        return;
+    }
     event->accept();
-    if (unloaded_) return;
     // Closing during an action closes the link at once; the action then fails at its next
     // exchange, shows nothing more and unwinds, and the program ends.
     closedDuringAction_ = form_.Busy();
     Unload();
     if (!closedDuringAction_) emit Finished();
+}
+
+bool frmStart::ConfirmCloseDuringFlash()
+{
+    askingToClose_ = true;
+    QMessageBox box(QMessageBox::NoIcon, "Flash In Progress",
+                    "The device is being flashed. If you close the window now, the device is left "
+                    "partly written and will not work until you run \"Find Device\" and "
+                    "\"Flash Device\" again.",
+                    QMessageBox::NoButton, this);
+    QPushButton* keep = box.addButton("Keep Flashing", QMessageBox::RejectRole);
+    QPushButton* close = box.addButton("Close Anyway", QMessageBox::DestructiveRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    askingToClose_ = false;
+    return box.clickedButton() == close;
 }
 
 // Escape does not close the window: a running flash must not be ended by a stray key; the
@@ -186,6 +216,7 @@ void frmStart::SetProgressMaximum(int maximum)
 {
     progress_->setMaximum(maximum);
 }
+
 // A flash moves the bar thousands of steps, one per exchange, and every value the bar takes
 // costs it a style query and an accessibility event, and now and then a repaint: the largest
 // part of the window's time per exchange. Steps of a hundredth of the bar look no different, so

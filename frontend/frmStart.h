@@ -68,6 +68,8 @@ protected:
 private:
     void Button_Click(int index);
     void Unload();
+    // Asked when the window is closed during a flash: true to close anyway.
+    bool ConfirmCloseDuringFlash();
 
     TPRModule link_;
     UpdaterForm form_;
@@ -80,6 +82,7 @@ private:
     int shownPicture_ = 0;
     bool unloaded_ = false;
     bool closedDuringAction_ = false;
+    bool askingToClose_ = false;
 };
 
 } // namespace updater

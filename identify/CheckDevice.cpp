@@ -4,6 +4,8 @@
 #include "identify/DeviceTypeTable.h"
 #include "protocol/Frames.h"
 
+#include <algorithm>
+
 namespace updater
 {
 
@@ -56,6 +58,32 @@ void NotSupported(FormState& f)
     f.Ui.MessageBox("Device not supported!", "Device not currently supported for upgrading!");
 }
 
+// The data bytes of a read reply from the loader of this (decoded) type byte: 16 for
+// byte-addressed loaders, 8 for word-addressed ones, 0 when the type has no row (its loader,
+// and so the reply's layout, is unknown; such a device is refused whatever the reply holds).
+int ReplyDataBytes(std::uint8_t typeCode)
+{
+    const auto row = FindDeviceType(typeCode);
+    if (!row) return 0;
+    return IsByteAddressed(FamilyOf(row->deviceType)) ? 16 : 8;
+}
+
+// Collects reply positions after those already in RxBuffer, up to and including position
+// `last`, and puts the whole reply back together in RxBuffer. False when the rest does not
+// arrive.
+bool CollectUpTo(TPRModule& link, int last)
+{
+    const auto first = link.RxBuffer;
+    const int have = link.RxExpected;
+    link.RxExpected = last - have;
+    link.ReadExact();
+    if (link.LinkStatus != 0) return false;
+    const auto rest = link.RxBuffer;
+    std::copy(first.begin(), first.begin() + have, link.RxBuffer.begin());
+    std::copy(rest.begin(), rest.begin() + (last - have), link.RxBuffer.begin() + have);
+    return true;
+}
+
 bool Purge(FormState& f)
 {
     f.Link.PurgeLink();
@@ -82,9 +110,18 @@ void CheckDevice(FormState& f)
     // Identification read: the coded type, version and hardware bytes.
     AssignRequest(link, "RM", kIdentificationAddress);
     if (!Exchange(link, 12)) return ReadError(f);
+    // A garbled type byte would select another device's firmware, so the reply is taken only
+    // with its checksum. Where that sits depends on the loader the type byte names: after 8
+    // data bytes on word-addressed loaders, after 16 on byte-addressed ones, whose reply is
+    // collected on to its checksum before the purge below discards the rest.
+    const bool lettersOk = link.RxStartsWith("RM");
+    const int dataBytes = lettersOk ? ReplyDataBytes(DecodeDeviceByte(link.Rx(3))) : 0;
+    if (dataBytes > 8 && !CollectUpTo(link, 3 + dataBytes)) return ReadError(f);
     if (!Purge(f)) return UsbFailure(f); // also drops any further reply bytes
+    if (!lettersOk) return ReadError(f);
+    if (dataBytes > 0 && !ReplyChecksumOk(link, kIdentificationAddress, dataBytes))
+        return ReadError(f);
     DecodeReply(link, 3, 12);
-    if (!link.RxStartsWith("RM")) return ReadError(f);
     f.TypeCode = link.Rx(3);
     f.InstalledVersion = link.Rx(5);
     f.HardwareCode = link.Rx(7);
@@ -100,14 +137,15 @@ void CheckDevice(FormState& f)
         f.ImageLength = row->imageLength;
     }
 
-    // Top read: these devices keep their installed version at the top of the image area.
+    // Top read: these devices keep their installed version at the top of the image area. All
+    // of them have byte-addressed loaders: 16 data bytes, the checksum at position 19.
     if (row && row->topRead)
     {
         const std::int32_t top = 2 * f.ImageLength - 16;
         AssignRequest(link, "RM", top);
-        if (!Exchange(link, 18)) return ReadError(f);
+        if (!Exchange(link, 19)) return ReadError(f);
+        if (!link.RxStartsWith("RM") || !ReplyChecksumOk(link, top, 16)) return ReadError(f);
         DecodeReply(link, 3, 18);
-        if (!link.RxStartsWith("RM")) return ReadError(f);
         const std::uint8_t p17 = link.Rx(17), p18 = link.Rx(18);
         if (p17 != 0)
             f.InstalledVersion = p17;

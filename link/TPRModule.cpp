@@ -143,12 +143,22 @@ void TPRModule::ReadExact()
 
 void TPRModule::PurgeLink()
 {
+    Purge(FT_PURGE_RX | FT_PURGE_TX);
+}
+
+void TPRModule::DiscardReceived()
+{
+    Purge(FT_PURGE_RX);
+}
+
+void TPRModule::Purge(std::uint32_t mask)
+{
     if (closed_)
     {
         LinkStatus = FT_DEVICE_NOT_OPENED;
         return;
     }
-    LinkStatus = static_cast<std::int32_t>(driver_.Purge(LinkHandle, FT_PURGE_RX | FT_PURGE_TX));
+    LinkStatus = static_cast<std::int32_t>(driver_.Purge(LinkHandle, mask));
 }
 
 void TPRModule::AssignTx(std::string_view leading)

@@ -63,6 +63,10 @@ public:
     void ReadExact();
     // Discards the driver's receive and transmit queues.
     void PurgeLink();
+    // Discards the receive queue only: whatever a device sent after its read gave up. The
+    // range loops call it before they send a frame again, so a reply that arrived late is not
+    // taken for the answer to the next request. Host-side only: nothing changes on the wire.
+    void DiscardReceived();
 
     // Assigns a leading part to TxBuffer from position 1 and pads the rest with spaces (or
     // truncates at 256): the one place where this padding rule lives.
@@ -79,6 +83,7 @@ public:
 private:
     bool Configure(); // the configuration steps after a successful open; false on a failure
     bool Step(FtStatus status);
+    void Purge(std::uint32_t mask);
 
     D2xx& driver_;
     bool closed_ = false;

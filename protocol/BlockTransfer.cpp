@@ -25,14 +25,18 @@ void BlockDone(FormState& f)
     f.BlockAddress += kBlockAddresses;
 }
 
-// Counts a failed attempt; true when the budget is spent and the call gives up.
-bool Spent(FormState& f)
+} // namespace
+
+bool RetryBudgetSpent(FormState& f, std::int16_t failure)
 {
-    if (--f.RetryBudget > 0) return false;
-    f.AbortFlag = -1;
+    if (--f.RetryBudget > 0)
+    {
+        f.Link.DiscardReceived(); // status not examined: the next exchange tells
+        return false;
+    }
+    f.AbortFlag = failure;
     return true;
 }
-} // namespace
 
 void WriteBlocks(FormState& f)
 {
@@ -52,7 +56,7 @@ void WriteBlocks(FormState& f)
         while (!(Exchange(f.Link, 3) && AcknowledgeOk(f.Link)))
         {
             f.Ui.Yield();
-            if (Spent(f)) return;
+            if (RetryBudgetSpent(f, -1)) return;
         }
         BlockDone(f);
     }
@@ -88,7 +92,7 @@ void VerifyBlocks(FormState& f)
             }
             if (good && f.Link.Rx(3 + kBlockBytes) == f.FrameChecksum) break;
             f.BlockOffset = blockOffset;
-            if (Spent(f)) return;
+            if (RetryBudgetSpent(f, -1)) return;
         }
         BlockDone(f);
     }

@@ -15,6 +15,12 @@ namespace updater
 
 constexpr std::int32_t kRetryBudget = 50;
 
+// Counts a failed attempt of a range loop (block or byte range). True when the budget is spent:
+// AbortFlag is then set to `failure` and the call gives up. Otherwise the frame is about to go
+// out again, and whatever the device sent after the failed read gave up (a reply that came
+// late) is discarded first, so that it is not taken for the answer to the resent frame.
+bool RetryBudgetSpent(FormState& f, std::int16_t failure);
+
 void WriteBlocks(FormState& f);
 void VerifyBlocks(FormState& f);
 

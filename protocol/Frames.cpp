@@ -1,7 +1,5 @@
 #include "protocol/Frames.h"
 
-#include "images/FirmwareImage.h"
-
 #include <string>
 
 namespace updater
@@ -71,11 +69,6 @@ bool ReplyChecksumOk(const TPRModule& link, std::int32_t address, int n)
     std::uint8_t sum = AddressChecksum(address);
     for (int i = 0; i < n; ++i) sum ^= link.Rx(3 + i);
     return link.Rx(3 + n) == sum;
-}
-
-void UnscrambleImage(FormState& f)
-{
-    UnscrambleImage(f.Store, f.DeviceType, f.ImageLength, f.ResourceData, f.ImageData, f.AbortFlag);
 }
 
 } // namespace updater

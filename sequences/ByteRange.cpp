@@ -20,14 +20,6 @@ bool FrameInImage(const FormState& f, std::int32_t n)
            static_cast<std::size_t>(f.BlockAddress) + static_cast<std::size_t>(n) <=
                f.ImageData.size();
 }
-
-// Counts a failed attempt; true when the budget is spent, with AbortFlag set to failure.
-bool Spent(FormState& f, std::int16_t failure)
-{
-    if (--f.RetryBudget > 0) return false;
-    f.AbortFlag = failure;
-    return true;
-}
 } // namespace
 
 void WriteByteRange(FormState& f)
@@ -50,7 +42,7 @@ void WriteByteRange(FormState& f)
             const bool linkOk = Exchange(f.Link, 3);
             if (linkOk && AcknowledgeOk(f.Link)) break;
             f.Ui.Yield();
-            if (Spent(f, linkOk ? -1 : -2)) return;
+            if (RetryBudgetSpent(f, linkOk ? -1 : -2)) return;
         }
         f.BlockAddress += n;
     }
@@ -78,7 +70,7 @@ void VerifyByteRange(FormState& f)
             f.FrameChecksum = AddressChecksum(f.BlockAddress);
             if (!(Exchange(f.Link, n + 4) && f.Link.RxStartsWith("RM")))
             {
-                if (Spent(f, -2)) return;
+                if (RetryBudgetSpent(f, -2)) return;
                 continue;
             }
             bool good = true;
@@ -90,7 +82,7 @@ void VerifyByteRange(FormState& f)
             }
             if (good && f.Link.Rx(3 + n) == f.FrameChecksum) break;
             f.Ui.Yield();
-            if (Spent(f, -1)) return;
+            if (RetryBudgetSpent(f, -1)) return;
         }
         f.BlockAddress += n;
     }

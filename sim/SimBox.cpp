@@ -58,8 +58,19 @@ FtStatus SimBox::Log(DriverCall call)
 {
     call.atUs = clock.NowUs();
     const FtStatus result = call.result;
-    log.push_back(std::move(call));
+    if (keepLog) log.push_back(std::move(call));
     return result;
+}
+
+std::optional<sim::FaultKind> SimBox::DriverFault(bool write)
+{
+    return device ? device->DrawDriverFault(write) : std::nullopt;
+}
+
+FtStatus SimBox::DriverErrorStatus()
+{
+    // The status 4 that the link tolerates while a reply is assembled, or another error.
+    return device && device->Random() % 2 ? FT_IO_ERROR : FT_OTHER_ERROR;
 }
 
 FtStatus SimBox::Enter(const char* name, FtHandle h)
@@ -190,8 +201,9 @@ FtStatus SimBox::Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32
     }
     if (call.result != FT_OK) return Log(std::move(call));
 
+    const auto fault = DriverFault(true);
     const auto* bytes = static_cast<const std::uint8_t*>(buf);
-    call.bytes.assign(bytes, bytes + n);
+    if (keepLog) call.bytes.assign(bytes, bytes + n);
     if (written) *written = n;
     bytesOut += n;
     if (clock.timing.wireTimed) clock.Advance(kUsbFrameUs);
@@ -221,6 +233,7 @@ FtStatus SimBox::Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32
             }
         }
     }
+    if (fault == FaultKind::WriteErrorAfterSend) call.result = FT_IO_ERROR; // sent all the same
     return Log(std::move(call));
 }
 
@@ -231,6 +244,12 @@ FtStatus SimBox::Read(FtHandle h, void* buf, std::uint32_t n, std::uint32_t* got
     call.result = Enter("Read", h);
     if (call.result != FT_OK) return Log(std::move(call));
 
+    const auto fault = DriverFault(false);
+    if (fault == FaultKind::ReadErrorNoBytes)
+    {
+        call.result = DriverErrorStatus();
+        return Log(std::move(call));
+    }
     // A read returns when the count has arrived or the read time-out has run out.
     const bool waitsForever = readTimeoutMs == 0;
     const std::uint64_t deadline = clock.NowUs() + readTimeoutMs * 1000ull;
@@ -244,13 +263,14 @@ FtStatus SimBox::Read(FtHandle h, void* buf, std::uint32_t n, std::uint32_t* got
     }
     if (count < n && !waitsForever) clock.AdvanceTo(deadline);
     if (got) *got = count;
-    call.bytes.assign(out, out + count);
+    if (keepLog) call.bytes.assign(out, out + count);
     bytesIn += count;
     if (!readStatuses.empty())
     {
         call.result = readStatuses.front();
         readStatuses.pop_front();
     }
+    if (fault == FaultKind::ReadErrorAfterBytes) call.result = DriverErrorStatus();
     return Log(std::move(call));
 }
 
@@ -258,7 +278,9 @@ FtStatus SimBox::Purge(FtHandle h, std::uint32_t mask)
 {
     DriverCall call{"Purge", {mask}};
     call.result = Enter("Purge", h);
-    if (call.result == FT_OK && (mask & FT_PURGE_RX)) rx_.clear();
+    // Only what has arrived is discarded: bytes still on their way arrive after the purge.
+    if (call.result == FT_OK && (mask & FT_PURGE_RX))
+        std::erase_if(rx_, [this](const Arrival& a) { return a.atUs <= clock.NowUs(); });
     return Log(std::move(call));
 }
 

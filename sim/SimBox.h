@@ -57,6 +57,7 @@ public:
     std::unique_ptr<SimDevice> device; // null: nothing connected to the box
     SimClock clock;
     std::vector<DriverCall> log;
+    bool keepLog = true; // a long soak turns the log off: it only costs time there
     std::vector<std::pair<std::uint64_t, int>> cbus2; // (time, level) whenever CBUS2 is driven
     // Forced statuses: a call of this name returns the status (every time, or the next `times`).
     struct Forced
@@ -110,6 +111,8 @@ public:
 private:
     FtStatus Enter(const char* name, FtHandle h); // common checks of every call on a handle
     FtStatus Log(DriverCall call);
+    std::optional<FaultKind> DriverFault(bool write);
+    FtStatus DriverErrorStatus();
     std::uint64_t WireUs(std::size_t bytes) const;
 
     struct Arrival

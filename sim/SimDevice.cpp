@@ -10,7 +10,8 @@ namespace updater::sim
 namespace
 {
 constexpr std::uint8_t kTrailingByte = 0x0D;
-constexpr std::uint64_t kSplitDelayUs = 300'000; // longer than the link's read time-out
+constexpr std::uint64_t kSplitDelayUs = 300'000;      // longer than the link's read time-out
+constexpr std::uint64_t kLinkReadTimeoutUs = 250'000; // the link's read time-out
 
 std::uint8_t Checksum(int address, const std::uint8_t* data, std::size_t n)
 {
@@ -53,10 +54,34 @@ const char* FaultName(FaultKind kind)
         return "wrong letters";
     case FaultKind::RefusedWrite:
         return "refused write";
+    case FaultKind::LateReply:
+        return "late reply";
+    case FaultKind::AckedNotStored:
+        return "acknowledged, not stored";
+    case FaultKind::StoredWrong:
+        return "stored wrong";
+    case FaultKind::RequestBitFlip:
+        return "bit flipped in request";
+    case FaultKind::DuplicatedReply:
+        return "duplicated reply";
+    case FaultKind::ExtraByte:
+        return "extra byte";
     case FaultKind::Unplug:
         return "unplug";
+    case FaultKind::WriteErrorAfterSend:
+        return "write error after send";
+    case FaultKind::ReadErrorAfterBytes:
+        return "read error after bytes";
+    case FaultKind::ReadErrorNoBytes:
+        return "read error, no bytes";
     }
     return "?";
+}
+
+bool IsDriverFault(FaultKind kind)
+{
+    return kind == FaultKind::WriteErrorAfterSend || kind == FaultKind::ReadErrorAfterBytes ||
+           kind == FaultKind::ReadErrorNoBytes;
 }
 
 SimDevice::SimDevice(const DeviceSetup& setup) : setup_(setup), random_(setup.typeCode)
@@ -89,6 +114,14 @@ void SimDevice::SetFaults(FaultPlan plan)
 {
     faults = std::move(plan);
     random_.seed(faults.seed);
+    deviceKinds_.clear(), writeKinds_.clear(), readKinds_.clear();
+    for (FaultKind k : faults.kinds)
+    {
+        if (!IsDriverFault(k))
+            deviceKinds_.push_back(k);
+        else
+            (k == FaultKind::WriteErrorAfterSend ? writeKinds_ : readKinds_).push_back(k);
+    }
 }
 
 std::size_t SimDevice::FrameLength(std::uint8_t first) const
@@ -130,22 +163,32 @@ void SimDevice::Receive(const std::uint8_t* data, std::size_t n, std::vector<Exc
             pending_.insert(pending_.begin(), ex.request.begin() + 1, ex.request.end());
             continue;
         }
-        if (length >= 4) ex.address = ex.request[2] | (ex.request[3] << 8);
         ex.index = ++exchanges_;
+        const std::vector<FaultKind> drawn = DrawFaults(ex);
+        for (FaultKind kind : drawn) ApplyBefore(kind, ex);
+        if (length >= 4) ex.address = ex.request[2] | (ex.request[3] << 8); // as received
         Answer(ex);
-        ApplyFaults(ex);
-        if (ex.command == "WM" && ex.store && ex.reply.size() == 3 && ex.reply[2] == 0x01)
-        {
-            const std::size_t at = ByteIndex(ex.address);
-            for (std::size_t i = 0; i < WriteFrameData(); ++i)
-            {
-                memory[at + i] = ex.request[4 + i];
-                written[at + i] = 1;
-                readBack[at + i] = 0; // stored anew: not read back since
-            }
-        }
+        for (FaultKind kind : drawn) ApplyAfter(kind, ex);
+        if (faults.hook) faults.hook(ex);
+        // Stored when the device kept its acknowledge; a reply lost, cut short or changed there
+        // stands for a request the device did not take.
+        if (ex.command == "WM" && ex.store && ex.reply.size() >= 3 && ex.reply[2] == 0x01)
+            Store(ex);
         out.push_back(std::move(ex));
         if (out.back().unplug) return;
+    }
+}
+
+void SimDevice::Store(const Exchange& ex)
+{
+    const std::size_t at = ByteIndex(ex.address);
+    for (std::size_t i = 0; i < WriteFrameData(); ++i)
+    {
+        std::uint8_t byte = ex.request[4 + i];
+        if (static_cast<int>(i) == ex.corruptStoredAt) byte ^= 0x10;
+        memory[at + i] = byte;
+        written[at + i] = 1;
+        readBack[at + i] = 0; // stored anew: not read back since
     }
 }
 
@@ -187,24 +230,41 @@ void SimDevice::Answer(Exchange& ex)
     }
 }
 
-void SimDevice::ApplyFaults(Exchange& ex)
+std::vector<FaultKind> SimDevice::DrawFaults(const Exchange& ex)
 {
+    std::vector<FaultKind> drawn;
     for (const auto& f : faults.at)
-        if (f.exchange == ex.index) ApplyFault(f.kind, ex);
-    if (faults.rate > 0 && !faults.kinds.empty() &&
+        if (f.exchange == ex.index) drawn.push_back(f.kind);
+    if (faults.rate > 0 && !deviceKinds_.empty() &&
         (faults.onlyCommand.empty() || faults.onlyCommand == ex.command))
     {
         std::uniform_real_distribution<double> chance(0, 1);
         if (chance(random_) < faults.rate)
-        {
-            std::uniform_int_distribution<std::size_t> pick(0, faults.kinds.size() - 1);
-            ApplyFault(faults.kinds[pick(random_)], ex);
-        }
+            drawn.push_back(deviceKinds_[Random() % deviceKinds_.size()]);
     }
-    if (faults.hook) faults.hook(ex);
+    return drawn;
 }
 
-void SimDevice::ApplyFault(FaultKind kind, Exchange& ex)
+std::optional<FaultKind> SimDevice::DrawDriverFault(bool write)
+{
+    const std::vector<FaultKind>& kinds = write ? writeKinds_ : readKinds_;
+    if (faults.rate <= 0 || kinds.empty()) return std::nullopt;
+    std::uniform_real_distribution<double> chance(0, 1);
+    if (chance(random_) >= faults.rate) return std::nullopt;
+    return kinds[Random() % kinds.size()];
+}
+
+void SimDevice::ApplyBefore(FaultKind kind, Exchange& ex)
+{
+    // Only the address and data bytes: a flipped letter is another request altogether.
+    if (kind == FaultKind::RequestBitFlip && ex.request.size() > 2)
+    {
+        const std::size_t at = 2 + Random() % (ex.request.size() - 2);
+        ex.request[at] ^= static_cast<std::uint8_t>(1u << (Random() % 8));
+    }
+}
+
+void SimDevice::ApplyAfter(FaultKind kind, Exchange& ex)
 {
     auto& r = ex.reply;
     switch (kind)
@@ -218,6 +278,10 @@ void SimDevice::ApplyFault(FaultKind kind, Exchange& ex)
     case FaultKind::SplitReply:
         ex.splitAt = static_cast<int>(r.size() / 2);
         ex.splitDelayUs = kSplitDelayUs;
+        break;
+    case FaultKind::LateReply:
+        ex.splitAt = 0;
+        ex.splitDelayUs = kLinkReadTimeoutUs + 1000 + Random() % 500'000;
         break;
     case FaultKind::WrongByte:
         if (r.size() >= 3) r[2] ^= 0x5A; // the first data byte, or a write's acknowledge
@@ -235,9 +299,26 @@ void SimDevice::ApplyFault(FaultKind kind, Exchange& ex)
             ex.store = false;
         }
         break;
+    case FaultKind::AckedNotStored:
+        if (ex.command == "WM") ex.store = false;
+        break;
+    case FaultKind::StoredWrong:
+        if (ex.command == "WM") ex.corruptStoredAt = static_cast<int>(Random() % WriteFrameData());
+        break;
+    case FaultKind::DuplicatedReply:
+        r.insert(r.end(), r.begin(), r.end());
+        break;
+    case FaultKind::ExtraByte:
+        r.push_back(static_cast<std::uint8_t>(Random()));
+        break;
     case FaultKind::Unplug:
         ex.unplug = true;
         r.clear();
+        break;
+    case FaultKind::RequestBitFlip:
+    case FaultKind::WriteErrorAfterSend:
+    case FaultKind::ReadErrorAfterBytes:
+    case FaultKind::ReadErrorNoBytes:
         break;
     }
 }

@@ -17,15 +17,19 @@
 //   18, 20 on byte-addressed ones; for byte-addressed loaders the installed version also sits in
 //   the last but one byte of memory (the top read), the last byte holding 14.
 // - A device not in programming mode answers nothing at all.
-// - Faults: a scripted or seeded-random plan changes single exchanges (no reply, a short reply,
-//   a reply in two pieces, a wrong byte, a wrong checksum, wrong letters, a refused write) or
-//   unplugs the box after a given number of exchanges. A test hook can change any exchange.
+// - Faults: a scripted or seeded-random plan changes single exchanges on the device's side (no
+//   reply, a short reply, a reply in two pieces or late, a wrong byte, checksum or letters, a
+//   refused write, a write acknowledged but not stored or stored wrongly, a bit flipped in the
+//   request on its way in, a duplicated reply, an extra byte) or unplugs the box. The random
+//   plan also reaches the box's driver calls (a write that sends and then reports an error, a
+//   read that fails with or without taking bytes). A test hook can change any exchange.
 #pragma once
 
 #include "identify/DeviceTypeTable.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,14 +45,16 @@ struct Exchange
     int address = -1;    // for "WM", "RM" and "EX" with an address
     std::vector<std::uint8_t> request;
     std::vector<std::uint8_t> reply;
-    bool store = true; // "WM": the data goes into memory
-    int splitAt = -1;  // reply in two pieces: bytes before splitAt arrive first
+    bool store = true;        // "WM": the data goes into memory
+    int corruptStoredAt = -1; // "WM": this data byte is stored wrong (the reply still says 0x01)
+    int splitAt = -1;         // reply in two pieces: bytes before splitAt arrive first
     std::uint64_t splitDelayUs = 0;
     bool unplug = false; // the box is unplugged as this request arrives; no reply
 };
 
 enum class FaultKind
 {
+    // On the device's side, one exchange at a time.
     NoReply,
     ShortReply,
     SplitReply,
@@ -56,8 +62,20 @@ enum class FaultKind
     WrongChecksum,
     WrongLetters,
     RefusedWrite,
+    LateReply,      // the whole reply arrives after the link's read has given up on it
+    AckedNotStored, // a write answered 0x01 whose data never reaches memory
+    StoredWrong,    // a write answered 0x01 with one byte stored wrong
+    RequestBitFlip, // one bit of the request's address or data flipped on its way in
+    DuplicatedReply,
+    ExtraByte, // one byte more after the reply
     Unplug,
+    // On the box's driver, one call at a time.
+    WriteErrorAfterSend, // the bytes go out, then the write reports an error
+    ReadErrorAfterBytes, // a read takes what has arrived, then reports an error (4 or another)
+    ReadErrorNoBytes,    // a read reports an error (4 or another) and takes nothing
 };
+constexpr int kFaultKinds = static_cast<int>(FaultKind::ReadErrorNoBytes) + 1;
+bool IsDriverFault(FaultKind kind);
 const char* FaultName(FaultKind kind);
 // Bytes as hex pairs separated by spaces: "45 58 00 3A".
 std::string Hex(const std::vector<std::uint8_t>& bytes);
@@ -70,7 +88,8 @@ struct FaultPlan
         FaultKind kind;
     };
     std::vector<At> at; // scripted: this fault at this exchange
-    double rate = 0;    // random: each exchange gets a fault with this probability
+    double rate = 0;    // random: each exchange (and each driver read or write) gets a fault with
+                        // this probability
     std::uint32_t seed = 1;
     std::vector<FaultKind> kinds;        // the faults the random plan draws from
     std::string onlyCommand;             // random faults only for this command ("" = any)
@@ -104,17 +123,23 @@ public:
     std::vector<std::uint8_t>
         readBack; // per byte: 1 once an "RM" returned it since it was last stored
     std::vector<std::string> handOvers; // "EX" requests received, in hex
-    FaultPlan faults;
+    FaultPlan faults;               // set through SetFaults; a test may change the hook directly
     void SetFaults(FaultPlan plan); // also restarts the random plan from its seed
 
     // Takes bytes from the computer; every complete request adds its exchange to out.
     void Receive(const std::uint8_t* data, std::size_t n, std::vector<Exchange>& out);
     int ExchangeCount() const { return exchanges_; }
+    // The random plan's fault for one driver call of the box (a Write or a Read), if any.
+    std::optional<FaultKind> DrawDriverFault(bool write);
+    // A random number for the details of a fault (which bit, how late).
+    std::uint32_t Random() { return static_cast<std::uint32_t>(random_()); }
 
 private:
     void Answer(Exchange& ex);
-    void ApplyFaults(Exchange& ex);
-    static void ApplyFault(FaultKind kind, Exchange& ex);
+    std::vector<FaultKind> DrawFaults(const Exchange& ex);
+    void ApplyBefore(FaultKind kind, Exchange& ex); // to the request, before the answer
+    void ApplyAfter(FaultKind kind, Exchange& ex);  // to the answer
+    void Store(const Exchange& ex);
     std::size_t FrameLength(std::uint8_t first) const;
 
     DeviceSetup setup_;
@@ -123,6 +148,7 @@ private:
     std::vector<std::uint8_t> pending_; // bytes of a request not yet complete
     int exchanges_ = 0;
     std::mt19937 random_;
+    std::vector<FaultKind> deviceKinds_, writeKinds_, readKinds_; // the plan's kinds, by where
 };
 
 } // namespace updater::sim

@@ -4,6 +4,7 @@
 #include "link/TPRModule.h"
 #include "tools/DemoFirmware.h"
 #include "workbench/DeviceMap.h"
+#include "workbench/HeadlessControls.h"
 
 #include <array>
 #include <charconv>
@@ -22,36 +23,6 @@ constexpr std::uint8_t kWordLoaderHardware = 10;
 constexpr std::uint8_t kByteLoaderHardware = 15;
 constexpr std::array kBoxes{sim::BoxKind::DeviceProgrammer, sim::BoxKind::TelemetryStation,
                             sim::BoxKind::SerialLink};
-
-// The window as the headless run sees it: what it shows now, and every message box.
-class HeadlessControls : public Controls
-{
-public:
-    struct Message
-    {
-        std::string title, text;
-    };
-    std::vector<Message> messages;
-    std::string statusText;
-    std::array<bool, 4> buttonVisible{};
-    bool unloaded = false;
-
-    void SetCaption(const std::string&) override {}
-    void SetStatusText(const std::string& text) override { statusText = text; }
-    void SetDeviceName(const std::string&) override {}
-    void ShowPicture(int) override {}
-    void SetButtonVisible(int index, bool visible) override { buttonVisible.at(index) = visible; }
-    void SetButtonEnabled(int, bool) override {}
-    void SetProgressVisible(bool) override {}
-    void SetProgressMaximum(int) override {}
-    void SetProgressValue(float) override {}
-    void MessageBox(const std::string& title, const std::string& text) override
-    {
-        messages.push_back({title, text});
-    }
-    void Yield() override {}
-    void UnloadWindow() override { unloaded = true; }
-};
 
 std::string HexAddress(std::size_t i)
 {

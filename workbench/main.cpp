@@ -5,6 +5,7 @@
 #include "images/BuiltInImages.h"
 #include "workbench/BenchPanel.h"
 #include "workbench/HeadlessRun.h"
+#include "workbench/Soak.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -22,7 +23,13 @@ constexpr const char* kUsage =
     "       updater-bench --headless [--box programmer|telemetry|serial] [--type <code>]\n"
     "                                     find and flash every device type on every box,\n"
     "                                     print a table; exit status 0 when all came out\n"
-    "                                     as expected\n";
+    "                                     as expected\n"
+    "       updater-bench --soak N [--seed S] [--threads T] [--robustness R]\n"
+    "                                     N seeded fault schedules across every device and\n"
+    "                                     box, then each fault kind alone R times per rate\n"
+    "                                     and box; exit status 0 when no run broke a promise\n"
+    "       updater-bench --soak-replay <schedule seed>\n"
+    "                                     one schedule of the soak, told in detail\n";
 
 int Usage(const std::string& error)
 {
@@ -59,6 +66,17 @@ int main(int argc, char** argv)
         if (!options) return Usage(error);
         updater::BuiltInImages store;
         return updater::bench::RunHeadless(*options, store, std::cout);
+    }
+
+    if (std::find_if(args.begin(), args.end(),
+                     [](const std::string& a)
+                     { return a == "--soak" || a == "--soak-replay"; }) != args.end())
+    {
+        std::string error;
+        const auto options = updater::bench::ParseSoakOptions(args, error);
+        if (!options) return Usage(error);
+        updater::BuiltInImages store;
+        return updater::bench::RunSoak(*options, store, std::cout);
     }
 
     // Without a display Qt would abort; say what to do instead. A platform chosen explicitly

@@ -2,7 +2,6 @@
 // failure a flash can meet.
 #include "identify/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
-#include "protocol/Messages.h"
 #include "support/Bench.h"
 
 #include <gmock/gmock.h>
@@ -161,49 +160,137 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, FlashEveryType, ::testing::ValuesIn(EveryFlas
                                     std::to_string(static_cast<int>(info.param.box));
                          });
 
-TEST(Flash, SendsEachSequencesFramesInOrder)
+// The frames of a flash with the purges between them; runs of one command collapsed into
+// "WM x82 32..356".
+std::vector<std::string> CollapsedStory(const Bench& b)
 {
-    auto frames = [](std::uint8_t type, std::uint8_t version)
+    std::vector<std::string> out;
+    const std::vector<std::string> all = b.LinkStory();
+    for (std::size_t i = 0; i < all.size();)
+    {
+        std::size_t j = i;
+        const std::string cmd = all[i].substr(0, 2);
+        while (j < all.size() && all[j].substr(0, 2) == cmd && cmd != "EX" && cmd != "QR" &&
+               cmd != "Pu")
+            ++j;
+        if (j - i > 4)
+        {
+            out.push_back(cmd + " x" + std::to_string(j - i) + " " + all[i].substr(3) + ".." +
+                          all[j - 1].substr(3));
+            i = j;
+        }
+        else
+            out.push_back(all[i++]);
+    }
+    return out;
+}
+
+TEST(Flash, SendsEachSequencesFramesAndPurgesInOrder)
+{
+    auto story = [](std::uint8_t type, std::uint8_t version)
     {
         Bench b(BoxKind::DeviceProgrammer, DeviceFor(type, version));
         EXPECT_TRUE(b.Start());
         b.form.Button_Click(0);
         b.box.log.clear();
         b.form.Button_Click(1);
-        // Collapse runs of the same command into "WM x82 32..356".
-        std::vector<std::string> out;
-        std::vector<std::string> all = b.FrameSummary();
-        for (std::size_t i = 0; i < all.size();)
-        {
-            std::size_t j = i;
-            const std::string cmd = all[i].substr(0, 2);
-            while (j < all.size() && all[j].substr(0, 2) == cmd && cmd != "EX" && cmd != "QR") ++j;
-            if (j - i > 4)
-            {
-                out.push_back(cmd + " x" + std::to_string(j - i) + " " + all[i].substr(3) + ".." +
-                              all[j - 1].substr(3));
-                i = j;
-            }
-            else
-                out.push_back(all[i++]);
-        }
-        return out;
+        return CollapsedStory(b);
     };
-    EXPECT_THAT(frames(1, 0x17),
-                ElementsAre("WM 4092", "RM 4092", "WM x82 32..356", "RM x82 32..356", "EX",
+    EXPECT_THAT(story(1, 0x17),
+                ElementsAre("WM 4092", "RM 4092", "Purge", "WM x82 32..356", "RM x82 32..356", "EX",
                             "RM 4092", "WM x256 3072..4092", "RM x256 3072..4092", "EX", "QRV",
-                            "WM x768 0..3068", "RM x768 0..3068"));
-    EXPECT_THAT(frames(9, 0x17),
-                ElementsAre("WM 4092", "RM 4092", "WM x120 2560..3036", "RM x120 2560..3036", "EX",
-                            "RM 4092", "RM 16", "RM 24", "RM 28", "WM x256 3072..4092",
-                            "RM x256 3072..4092", "WM x508 16..2044", "RM x508 16..2044", "EX",
-                            "WM x256 2048..3068", "RM x256 2048..3068"));
-    EXPECT_THAT(frames(12, 0x17), ElementsAre("WM x80 3072..8128", "RM x320 3072..8176"));
-    EXPECT_THAT(frames(32, 0x18), ElementsAre("WM x224 2048..16320", "RM x896 2048..16368"));
-    EXPECT_THAT(frames(32, 0x17),
-                ElementsAre("WM x224 2048..16320", "RM x896 2048..16368", "EX 14848",
-                            "WM x28 256..1984", "RM x112 256..2032", "EX 336"));
-    EXPECT_THAT(frames(48, 0x10), ElementsAre("WM x224 2048..16320", "RM x896 2048..16368"));
+                            "Purge", "WM x768 0..3068", "RM x768 0..3068"));
+    EXPECT_THAT(story(9, 0x17),
+                ElementsAre("WM 4092", "RM 4092", "Purge", "WM x120 2560..3036",
+                            "RM x120 2560..3036", "EX", "RM 4092", "RM 16", "RM 24", "RM 28",
+                            "WM x256 3072..4092", "RM x256 3072..4092", "WM x508 16..2044",
+                            "RM x508 16..2044", "EX", "WM x256 2048..3068", "RM x256 2048..3068"));
+    EXPECT_THAT(story(12, 0x17),
+                ElementsAre("Purge", "WM x80 3072..8128", "Purge", "RM x320 3072..8176"));
+    EXPECT_THAT(story(17, 0x17),
+                ElementsAre("Purge", "WM x208 3072..16320", "Purge", "RM x832 3072..16368"));
+    EXPECT_THAT(story(32, 0x18),
+                ElementsAre("Purge", "WM x224 2048..16320", "Purge", "RM x896 2048..16368"));
+    // The low range follows its hand-over without a purge; its read-back has one.
+    EXPECT_THAT(story(32, 0x17), ElementsAre("Purge", "WM x224 2048..16320", "Purge",
+                                             "RM x896 2048..16368", "EX 14848", "WM x28 256..1984",
+                                             "Purge", "RM x112 256..2032", "EX 336"));
+    EXPECT_THAT(story(48, 0x10),
+                ElementsAre("Purge", "WM x224 2048..16320", "Purge", "RM x896 2048..16368"));
+}
+
+TEST(Flash, AFailingPurgeDoesNotStopAnyFamily)
+{
+    for (std::uint8_t type : {1, 9, 12, 32})
+    {
+        SCOPED_TRACE(int(type));
+        Bench b(BoxKind::DeviceProgrammer, DeviceFor(type));
+        ASSERT_TRUE(b.Start());
+        b.form.Button_Click(0);
+        ASSERT_EQ(b.f.AbortFlag, 0);
+        b.box.forced["Purge"] = {FT_IO_ERROR};
+        b.form.Button_Click(1);
+        EXPECT_TRUE(b.ui.messages.empty());
+        EXPECT_EQ(b.ui.statusText, "Flash Complete!");
+        EXPECT_FALSE(b.box.Calls("Purge").empty());
+    }
+}
+
+// At the first frame of every family the window shows the flashing state, and the progress
+// maximum is already set.
+TEST(Flash, TheFlashingStateAndTheMaximumStandBeforeTheFirstFrame)
+{
+    const std::pair<std::uint8_t, int> families[] = {
+        {1, 2212}, {9, 2280}, {12, 10240}, {3, 10240}, {17, 26624}, {32, 28672}, {48, 28672}};
+    for (const auto& [type, maximum] : families)
+    {
+        SCOPED_TRACE(int(type));
+        Bench b(BoxKind::DeviceProgrammer, DeviceFor(type));
+        ASSERT_TRUE(b.Start());
+        b.form.Button_Click(0);
+        b.ui.progressMaximum = -1;
+        bool seen = false;
+        b.Device().faults.hook = [&](Exchange&)
+        {
+            if (seen) return;
+            seen = true;
+            EXPECT_EQ(b.ui.statusText, "Flashing device...");
+            EXPECT_TRUE(b.ui.progressVisible);
+            EXPECT_EQ(b.ui.progressValue, 0);
+            EXPECT_TRUE(b.ui.ShownButtons().empty());
+            EXPECT_EQ(b.ui.progressMaximum, maximum);
+        };
+        b.form.Button_Click(1);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(b.ui.statusText, "Flash Complete!");
+    }
+}
+
+// The loader images go to the device exactly as the program carries them: 82 blocks of image 1
+// from word 32, 120 blocks of image 2 from word 2560.
+TEST(Flash, TheLoaderImagesAreSentAsStored)
+{
+    for (const auto& [type, id, start] : {std::tuple{1, 1, 32}, std::tuple{9, 2, 2560}})
+    {
+        Bench b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
+        ASSERT_TRUE(b.Start());
+        b.form.Button_Click(0);
+        b.box.log.clear();
+        b.form.Button_Click(1);
+        const auto loader = b.store.Jpg(id);
+        ASSERT_TRUE(loader.has_value());
+        std::vector<std::uint8_t> sent;
+        for (const auto& frame : b.box.Frames())
+        {
+            const int address = frame.size() == 13 ? frame[2] | (frame[3] << 8) : -1;
+            const int end = start + static_cast<int>(loader->size()) / 2; // 4 words a block
+            if (frame[0] == 'W' && address >= start && address < end &&
+                sent.size() < loader->size())
+                sent.insert(sent.end(), frame.begin() + 4, frame.begin() + 12);
+        }
+        EXPECT_TRUE(std::equal(sent.begin(), sent.end(), loader->begin(), loader->end()))
+            << "image " << id;
+    }
 }
 
 TEST(Flash, Type105KeepsTheDevicesOwnBytesWhateverTheImageHolds)
@@ -271,11 +358,13 @@ struct FailureCase
 const Message kCommunication{"Communication Failure!",
                              "Check TPR/Telemetry Station for proper connection."};
 const Message kCannotFlash{"Write Failure!", "This device can not be flashed!"};
-const Message kLoaderWrite{"Write Failure!", msg::kLoaderWriteError};
-const Message kLoaderCommunication{"Write Failure!", msg::kCommunicationError};
-const Message kWrite{"Write Failure!", msg::kWriteError};
-const Message kUpdate{"Update Failure!", msg::kCommunicationError};
-const Message kVerify{"Read Failure!", msg::kVerifyError};
+const Message kLoaderWrite{"Write Failure!",
+                           "Device write error!  Device can not be flashed - data is corrupted!"};
+const Message kLoaderCommunication{"Write Failure!",
+                                   "Device communication error - Corruption possible!"};
+const Message kWrite{"Write Failure!", "Device write error!  Data is corrupted!"};
+const Message kUpdate{"Update Failure!", "Device communication error - Corruption possible!"};
+const Message kVerify{"Read Failure!", "Device verify error!  Data is corrupted!"};
 
 class FlashFailure : public ::testing::TestWithParam<FailureCase>
 {
@@ -352,6 +441,18 @@ INSTANTIATE_TEST_SUITE_P(
                     kLoaderCommunication,
                     "QRV"},
         FailureCase{"LowerWriteGivesUp", 128, 0x17, {{"WM", 0, 1, 50, kRefuse}}, kWrite, "WM 0"},
+        FailureCase{"UpperVerifyChecksumAlone",
+                    1,
+                    0x17,
+                    {{"RM", 3500, 1, 50, kWrongSum}},
+                    kWrite,
+                    "RM 3500"},
+        FailureCase{"LowerVerifyLettersAlone",
+                    200,
+                    0x17,
+                    {{"RM", 3000, 1, 50, kLowerLetters}},
+                    kWrite,
+                    "RM 3000"},
         // Device type 105.
         FailureCase{"Type105WordChecksum",
                     9,
@@ -375,6 +476,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "EX"},
         FailureCase{
             "Type105RangeTwoGivesUp", 9, 0x17, {{"WM", 16, 1, 50, kRefuse}}, kWrite, "WM 16"},
+        FailureCase{"Type105RangeOneVerifyGivesUp",
+                    10,
+                    0x17,
+                    {{"RM", 3500, 1, 50, kWrongData}},
+                    kWrite,
+                    "RM 3500"},
         // Single range.
         FailureCase{"WriteRefused", 12, 0x17, {{"WM", 3136, 1, 50, kRefuse}}, kWrite, "WM 3136"},
         FailureCase{"WriteLinkFails", 17, 0x17, {{"WM", 3136, 1, 50, kLose}}, kUpdate, "WM 3136"},
@@ -462,6 +569,64 @@ TEST(Flash, AFailedImageLoadEndsTheRunSilentlyBeforeAnyFrame)
     EXPECT_TRUE(b.ui.messages.empty());
     EXPECT_TRUE(b.box.Frames().empty());
     EXPECT_THAT(b.ui.ShownButtons(), ElementsAre(0));
+}
+
+TEST(Flash, AFailedImageLoadInTheSingleRangeBranchSendsNothing)
+{
+    Bench b(BoxKind::DeviceProgrammer, DeviceFor(12));
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    b.f.ImageLength = 8192; // asks 65536 stored bytes of a 32768-byte resource
+    b.box.log.clear();
+    b.form.Button_Click(1);
+    EXPECT_TRUE(b.ui.messages.empty());
+    EXPECT_TRUE(b.box.Frames().empty());
+    EXPECT_TRUE(b.box.Calls("Purge").empty());
+    EXPECT_THAT(b.ui.ShownButtons(), ElementsAre(0));
+}
+
+// A reply that arrives after its read gave up costs an attempt or two, not the flash: the range
+// loops discard what came late before they send a frame again. In a block range and a byte
+// range, while writing and while reading back, on a box with and without the echo.
+TEST(Flash, ALateReplyCostsAnAttemptNotTheFlash)
+{
+    struct LateCase
+    {
+        std::uint8_t type;
+        BoxKind box;
+        std::string command;
+        int address;
+    };
+    const LateCase cases[] = {
+        {1, BoxKind::DeviceProgrammer, "WM", 1000},  {1, BoxKind::DeviceProgrammer, "RM", 1000},
+        {1, BoxKind::SerialLink, "WM", 1000},        {1, BoxKind::SerialLink, "RM", 1000},
+        {12, BoxKind::DeviceProgrammer, "WM", 4096}, {12, BoxKind::DeviceProgrammer, "RM", 4096},
+        {12, BoxKind::SerialLink, "WM", 4096},       {12, BoxKind::SerialLink, "RM", 4096},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.type) + " " + sim::BoxName(c.box) + " " + c.command);
+        const DeviceSetup setup = DeviceFor(c.type);
+        Bench b(c.box, setup);
+        ASSERT_TRUE(b.Start());
+        const auto before = b.Device().memory;
+        b.form.Button_Click(0);
+        const std::size_t identification = b.box.Frames().size();
+        Arm(b, {{c.command, c.address, 1, 1,
+                 [](Exchange& ex)
+                 {
+                     ex.splitAt = 0;
+                     ex.splitDelayUs = 300'000; // the read gives up after 250 ms
+                 }}});
+        b.form.Button_Click(1);
+        EXPECT_TRUE(b.ui.messages.empty()) << b.ui.messages.front().text;
+        EXPECT_EQ(b.ui.statusText, "Flash Complete!");
+        const Outcome want = Expected(b, before, setup);
+        EXPECT_TRUE(b.Device().memory == want.memory);
+        const auto extra = b.box.Frames().size() - identification - want.frames;
+        EXPECT_GE(extra, 1u);
+        EXPECT_LE(extra, 2u) << "attempts spent on one late reply";
+    }
 }
 
 TEST(Flash, UnpluggedMidwayFailsWithTheStagesMessage)

@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,12 +42,15 @@ struct SeenBox
     }
 };
 
-// Answers every message box that opens with OK and keeps what it showed.
+// Answers every message box that opens and keeps what it showed: with OK where the box has it,
+// otherwise with the button captioned `choice` (or the Escape key when choice is "Escape").
 class MessageBoxAnswerer : public QObject
 {
 public:
     std::vector<SeenBox> seen;
-    MessageBoxAnswerer()
+    std::vector<QStringList> buttons; // the captions of each box's buttons, in order
+    QString choice;
+    explicit MessageBoxAnswerer(QString choiceWithoutOk = {}) : choice(std::move(choiceWithoutOk))
     {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
@@ -55,13 +60,27 @@ public:
 private:
     void Answer()
     {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == answering_) return;
+        answering_ = box;
+        seen.push_back({box->windowTitle(), box->text(), box->icon()});
+        QStringList captions;
+        for (QAbstractButton* b : box->buttons()) captions << b->text();
+        buttons.push_back(captions);
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) return ok->click();
+        if (choice == "Escape")
         {
-            seen.push_back({box->windowTitle(), box->text(), box->icon()});
-            box->button(QMessageBox::Ok)->click();
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &escape);
+            return;
         }
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == choice) return b->click();
+        ADD_FAILURE() << "no button " << choice.toStdString();
+        box->done(0);
     }
     QTimer timer_;
+    QPointer<QMessageBox> answering_;
 };
 
 sim::DeviceSetup Device(std::uint8_t type)
@@ -208,22 +227,34 @@ TEST(Window, AFailureShowsItsMessageWithoutIconAndReturnsToIdle)
     w.ExpectIdle();
 }
 
-TEST(Window, ClosingDuringAFlashClosesTheLinkSaysNothingMoreAndFinishes)
+const SeenBox kCloseQuestion{
+    "Flash In Progress",
+    "The device is being flashed. If you close the window now, the device is left partly "
+    "written and will not work until you run \"Find Device\" and \"Flash Device\" again.",
+    QMessageBox::NoIcon};
+
+// Closes the window at the flash's n-th yield, as the user would with the title bar's button.
+void CloseAtYield(frmStart& window, int n, std::size_t* logAtClose, const sim::SimBox& box)
 {
-    MessageBoxAnswerer answers;
+    QTimer::singleShot(0,
+                       [&window, n, logAtClose, &box]
+                       {
+                           if (n > 1) return CloseAtYield(window, n - 1, logAtClose, box);
+                           window.close();
+                           *logAtClose = box.log.size();
+                       });
+}
+
+TEST(Window, ClosingDuringAFlashAsksAndCloseAnywayClosesTheLinkAndSaysNothingMore)
+{
+    MessageBoxAnswerer answers("Close Anyway");
     Window w(BoxKind::DeviceProgrammer, Device(1));
     bool finished = false;
     QObject::connect(&w.window, &frmStart::Finished, [&] { finished = true; });
     ASSERT_TRUE(w.window.Start());
     w.window.Button(0)->click();
     std::size_t logAtClose = 0;
-    // The first yield of the flash lets this run: the user closes the window.
-    QTimer::singleShot(0,
-                       [&]
-                       {
-                           w.window.close();
-                           logAtClose = w.box.log.size();
-                       });
+    CloseAtYield(w.window, 1, &logAtClose, w.box);
     w.window.Button(1)->click();
     EXPECT_TRUE(finished);
     EXPECT_FALSE(w.window.isVisible());
@@ -231,7 +262,46 @@ TEST(Window, ClosingDuringAFlashClosesTheLinkSaysNothingMoreAndFinishes)
     ASSERT_GT(logAtClose, 0u);
     EXPECT_EQ(w.box.log.size(), logAtClose) << "no driver call after the link closed";
     EXPECT_EQ(w.box.log.back().name, "Close");
-    EXPECT_TRUE(answers.seen.empty()) << answers.seen.front().text.toStdString();
+    EXPECT_THAT(answers.seen, ElementsAre(kCloseQuestion)) << "the question, and nothing more";
+    EXPECT_THAT(answers.buttons, ElementsAre(QStringList{"Keep Flashing", "Close Anyway"}));
+}
+
+TEST(Window, KeepFlashingOrEscapeLetsTheFlashEndAsItWouldHave)
+{
+    for (const char* answer : {"Keep Flashing", "Escape"})
+    {
+        SCOPED_TRACE(answer);
+        MessageBoxAnswerer answers(answer);
+        Window w(BoxKind::DeviceProgrammer, Device(12)); // image 106: bytes 3072 to 8191
+        ASSERT_TRUE(w.window.Start());
+        w.window.Button(0)->click();
+        std::size_t logAtClose = 0;
+        CloseAtYield(w.window, 40, &logAtClose, w.box);
+        w.window.Button(1)->click();
+        EXPECT_THAT(answers.seen, ElementsAre(kCloseQuestion));
+        EXPECT_FALSE(w.window.Unloaded());
+        EXPECT_TRUE(w.window.isVisible());
+        EXPECT_EQ(w.window.StatusText()->text(), "Flash Complete!");
+        const auto& memory = w.box.device->memory;
+        const auto image = w.window.Form().f.ImageData;
+        ASSERT_EQ(image.size(), 8192u);
+        EXPECT_TRUE(std::equal(image.begin() + 3072, image.end(), memory.begin() + 3072));
+    }
+}
+
+TEST(Window, ClosingOutsideAFlashIsImmediate)
+{
+    MessageBoxAnswerer answers;
+    Window w(BoxKind::DeviceProgrammer, Device(1));
+    bool finished = false;
+    QObject::connect(&w.window, &frmStart::Finished, [&] { finished = true; });
+    ASSERT_TRUE(w.window.Start());
+    w.window.Button(0)->click(); // identified, "Flash Device" offered
+    w.window.close();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(w.window.Unloaded());
+    EXPECT_EQ(w.box.log.back().name, "Close");
+    EXPECT_TRUE(answers.seen.empty());
 }
 
 // --- a second running copy ---
@@ -255,6 +325,26 @@ TEST(SingleInstance, ASecondCopyIsRefusedAndACrashedOnesLockIsTakenOver)
     other.waitForFinished();
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(InstanceLock(path).TryAcquire()) << "a dead copy's lock is stale";
+}
+
+TEST(SingleInstance, TheLockIsPerUser)
+{
+    QProcess id;
+    id.start("id", {"-un"});
+    ASSERT_TRUE(id.waitForFinished(10000));
+    const QString user = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(QFileInfo(InstanceLock::DefaultPath()).fileName(),
+              "talvora-updater-" + user + ".lock");
+
+    // Another user's copy runs: its lock has that user's name and does not refuse this one.
+    QProcess other;
+    other.start(Self(), {"--hold-lock", InstanceLock::PathForUser("another user")});
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    EXPECT_TRUE(QFileInfo(InstanceLock::PathForUser("another user")).fileName() ==
+                "talvora-updater-another_user.lock");
+    EXPECT_TRUE(InstanceLock().TryAcquire());
+    other.kill();
+    other.waitForFinished();
 }
 
 TEST(SingleInstance, RunUpdaterShowsTheCriticalMessageAndTouchesNoDriver)

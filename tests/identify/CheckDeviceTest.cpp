@@ -1,6 +1,7 @@
 // "Find Device" end to end on the simulated bench.
 #include "identify/CheckDevice.h"
 #include "identify/DeviceCoding.h"
+#include "identify/DeviceTypeTable.h"
 #include "support/Bench.h"
 #include "tools/DemoFirmware.h"
 
@@ -87,6 +88,11 @@ DeviceSetup Device(std::uint8_t type, std::uint8_t version = V21, std::uint8_t h
     return d;
 }
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CheckDeviceTest : public ::testing::TestWithParam<Case>
 {
 };
@@ -124,6 +130,11 @@ TEST_P(CheckDeviceTest, Run)
 }
 
 const auto kLower = [](Exchange& ex) { ex.reply[0] = 'q'; };
+// Flips bits of reply byte `index` (0-based: reply position index + 1).
+std::function<void(Exchange&)> Flip(std::size_t index, std::uint8_t bits)
+{
+    return [index, bits](Exchange& ex) { ex.reply.at(index) ^= bits; };
+}
 const auto kDrop = [](Exchange& ex) { ex.reply.clear(); };
 const auto kShort = [](Exchange& ex) { ex.reply.resize(2); };
 const auto kLetters = [](Exchange& ex) { ex.reply[0] = 'r'; };
@@ -241,6 +252,58 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TopReadLost", Device(12), OnExchange(3, kDrop), {kReadError}, -1},
         Case{"TopReadLetters", Device(12), OnExchange(3, kLetters), {kReadError}, -1},
         Case{"IfLost", Device(1), OnExchange(3, kShort), {kReadError}, -1},
+        // The checksum of both reads: position 11 after 8 data bytes on word-addressed loaders,
+        // 19 after 16 on byte-addressed ones, collected before the purge drops the rest.
+        Case{"IdentificationChecksumWord",
+             Device(1),
+             OnExchange(2, Flip(10, 0x01)),
+             {kReadError},
+             -1},
+        Case{"IdentificationVersionByteWord",
+             Device(1),
+             OnExchange(2, Flip(4, 0x80)),
+             {kReadError},
+             -1},
+        Case{"IdentificationChecksumByteAddressed",
+             Device(12, V21, 15),
+             OnExchange(2, Flip(18, 0x01)),
+             {kReadError},
+             -1,
+             {},
+             {"QRV", "RM 16"}},
+        Case{"IdentificationStopsBeforeItsChecksum",
+             Device(12, V21, 15),
+             OnExchange(2, [](Exchange& ex) { ex.reply.resize(18); }),
+             {kReadError},
+             -1},
+        Case{"IdentificationChecksumOnTheSerialLink",
+             Device(17, V21, 15),
+             OnExchange(2, Flip(18, 0x40)),
+             {kReadError},
+             -1,
+             {},
+             {},
+             false,
+             BoxKind::SerialLink},
+        Case{"TopReadVersionByte",
+             Device(32, 0x17, 15),
+             OnExchange(3, Flip(16, 0x04)),
+             {kReadError},
+             -1},
+        Case{
+            "TopReadChecksum", Device(3, V21, 15), OnExchange(3, Flip(18, 0x01)), {kReadError}, -1},
+        Case{"TopReadStopsBeforeItsChecksum",
+             Device(48, V21, 15),
+             OnExchange(3, [](Exchange& ex) { ex.reply.resize(18); }),
+             {kReadError},
+             -1},
+        // A type byte without a row names no loader, so no reply layout to check: such a device
+        // keeps its own refusal.
+        Case{"UnknownTypeIsRefusedAsUnsupported",
+             Device(15),
+             OnExchange(2, Flip(10, 0x01)),
+             {kUnsupported},
+             -1},
         // F4 leaves the checking display and AbortFlag 0, before any RF query, whatever the type.
         Case{"NoFlashableCpu",
              Device(1, V21, 13),
@@ -265,6 +328,32 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UnknownType", Device(15), {}, {kUnsupported}, -1},
         Case{"UnknownTypeKey176", Device(176), {}, {kUnsupported}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One flipped bit in the coded type byte would select another row (4 reads as 12: image 106 in
+// place of 108), and that image would be written and read back against itself. Every flip of
+// every row's type byte is refused as a read error instead, before anything is written.
+TEST(CheckDevice, EveryFlippedBitOfTheTypeByteIsARefusedReadNeverAnotherRow)
+{
+    for (const auto& row : DeviceTypeRows())
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            SCOPED_TRACE("type " + std::to_string(row.key) + " bit " + std::to_string(bit));
+            Bench b(BoxKind::DeviceProgrammer, Device(row.key, 0x17, 15));
+            ASSERT_TRUE(b.Start());
+            b.Device().faults.hook = [bit](Exchange& ex)
+            {
+                if (ex.index == 2) ex.reply.at(2) ^= static_cast<std::uint8_t>(1 << bit);
+            };
+            CheckDevice(b.f);
+            // Coded bit k is decoded bit k - 1 (the rotation right); bit 6 names the same row.
+            const auto misread = static_cast<std::uint8_t>(row.key ^ (1 << ((bit + 7) % 8)));
+            if (FindDeviceType(misread))
+                EXPECT_THAT(b.ui.messages, ElementsAreArray({kReadError}));
+            else // no row, no loader known to check against: refused all the same
+                EXPECT_THAT(b.ui.messages, ElementsAreArray({kUnsupported}));
+            EXPECT_THAT(b.ui.ShownButtons(), ::testing::Not(::testing::Contains(1)));
+        }
+}
 
 TEST(CheckDevice, ShowsPictureNameAndReadsTheImageVersionByHardwareCode)
 {

@@ -66,6 +66,22 @@ INSTANTIATE_TEST_SUITE_P(Lengths, UnscrambleWhole,
                                            WholeCase{"ZeroLengthGivesEmptyImage", 8192, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Worked by hand from the rule, independently of PackImage. Group 0: neighbour sum 1+2+3 = 6,
+// byte 0x10 ^ key 0xA3 ^ 6 = 0xB5, key becomes 0xA9. Group 1: neighbour sum 0xFF+0xFF+0x00 =
+// 0x1FE, of which only 0xFE counts; 0x20 ^ 0xA9 ^ 0xFE = 0x77; key becomes 0x1A7 (0xA7).
+// Group 2 shows the key used only by its low 8 bits: 0x00 ^ 0xA7 ^ 0 = 0xA7. Group 3: 0xFF ^ 0xA7
+// ^ (0x80+0x80+0x01 = 0x101 -> 0x01) = 0x59.
+TEST(UnscrambleImage, KnownAnswerWorkedByHand)
+{
+    MemoryImageStore store;
+    store.jpg[200] = {0x10, 0x01, 0x02, 0x03, 0x20, 0xFF, 0xFF, 0x00,
+                      0x00, 0x00, 0x00, 0x00, 0xFF, 0x80, 0x80, 0x01};
+    Unpacked run;
+    Unscramble(store, 200, 2, run);
+    EXPECT_EQ(run.abort, 0);
+    EXPECT_EQ(run.image, (std::vector<std::uint8_t>{0xB5, 0x77, 0xA7, 0x59}));
+}
+
 TEST(UnscrambleImage, MissingResourceLeavesBothBuffersAsTheyWere)
 {
     MemoryImageStore store;

@@ -19,17 +19,35 @@ void Bench::FindAndFlash()
     if (f.AbortFlag == 0 && ui.buttonVisible[1]) form.Button_Click(1);
 }
 
+namespace
+{
+std::string FrameText(const std::vector<std::uint8_t>& frame)
+{
+    std::string s;
+    const std::size_t letters = std::min<std::size_t>(frame.size(), frame[0] == 'Q' ? 3 : 2);
+    s.assign(frame.begin(), frame.begin() + static_cast<long>(letters));
+    if (frame.size() >= letters + 2 && letters == 2)
+        s += " " + std::to_string(frame[2] | (frame[3] << 8));
+    return s;
+}
+} // namespace
+
 std::vector<std::string> Bench::FrameSummary() const
 {
     std::vector<std::string> out;
-    for (const auto& frame : box.Frames())
+    for (const auto& frame : box.Frames()) out.push_back(FrameText(frame));
+    return out;
+}
+
+std::vector<std::string> Bench::LinkStory() const
+{
+    std::vector<std::string> out;
+    for (const auto& call : box.log)
     {
-        std::string s;
-        const std::size_t letters = std::min<std::size_t>(frame.size(), frame[0] == 'Q' ? 3 : 2);
-        s.assign(frame.begin(), frame.begin() + static_cast<long>(letters));
-        if (frame.size() >= letters + 2 && letters == 2)
-            s += " " + std::to_string(frame[2] | (frame[3] << 8));
-        out.push_back(s);
+        if (call.name == "Write" && call.result == FT_OK && !call.bytes.empty())
+            out.push_back(FrameText(call.bytes));
+        else if (call.name == "Purge")
+            out.push_back(call.args.at(0) == (FT_PURGE_RX | FT_PURGE_TX) ? "Purge" : "Purge RX");
     }
     return out;
 }

@@ -37,6 +37,8 @@ struct Bench
     // The frames sent since Start, as text: "WM FC0F ..." is too long to read, so each frame is
     // its letters followed by the address where it has one: "WM 4092", "RM 16", "EX", "QRV".
     std::vector<std::string> FrameSummary() const;
+    // The same, with the purges between the frames: "Purge" (both queues), "Purge RX".
+    std::vector<std::string> LinkStory() const;
 };
 
 using sim::Hex;
