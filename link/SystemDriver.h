@@ -9,7 +9,8 @@ namespace updater
 {
 
 // The vendor's D2XX library when it is installed and complete (VendorD2xx, "libftd2xx"),
-// otherwise libftdi1 (LibFtdiD2xx, "libftdi1"). Never null.
+// otherwise libftdi1 (LibFtdiD2xx, "libftdi1"). Never null. On Windows there is no libftdi1:
+// without ftd2xx.dll it is a driver that finds no box ("no ftd2xx.dll").
 std::unique_ptr<D2xx> OpenSystemDriver();
 
 } // namespace updater
