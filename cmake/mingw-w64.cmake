@@ -5,7 +5,7 @@
 #
 # Programs are linked statically (C++ runtime and winpthreads included), so a test program or
 # the stand-in ftd2xx.dll runs on any Windows, and under Wine, with nothing beside it.
-# Test programs run under Wine through cmake/wine-run, with its prefix in the build tree.
+# Test programs run under Wine through cmake/wine-run, with a Wine prefix in the build tree.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${UPDATER_MINGW_ARCH})
 
@@ -19,10 +19,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# -O2 as in the native build (RelWithDebInfo there), without the debug information that makes
+# static links slow; GCC 12's -O3 also gives false -Wrestrict alarms inside std::string.
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wine-prefix)
 
 # Debian ships GoogleTest for the build machine only: the tests build it from its sources.
 set(UPDATER_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build")

@@ -56,25 +56,31 @@ TEST(WindowsResources, VersionIsTheProgramsVersion)
 
 TEST(WindowsResources, IconHasTheWindowIconsTwoSizes)
 {
-    // The icon group: a 6-byte header (reserved, type 1, count), then 14-byte entries.
+    // The icon group: a 6-byte header (reserved, type 1, count), then a 14-byte entry per image
+    // whose last two bytes name the image's own icon resource.
     HRSRC group = ::FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14));
     ASSERT_NE(group, nullptr);
-    const auto* bytes =
-        static_cast<const std::uint8_t*>(::LockResource(::LoadResource(nullptr, group)));
-    ASSERT_NE(bytes, nullptr);
-    ASSERT_GE(::SizeofResource(nullptr, group), 6u + 2 * 14u);
-    EXPECT_EQ(bytes[2] | bytes[3] << 8, 1); // an icon
-    ASSERT_EQ(bytes[4] | bytes[5] << 8, 2); // two images
-    EXPECT_EQ(bytes[6], 16);                // 16 x 16
-    EXPECT_EQ(bytes[6 + 14], 32);           // 32 x 32
+    const auto* entries = static_cast<const std::uint8_t*>(::LoadResource(nullptr, group));
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(::SizeofResource(nullptr, group), 6u + 2 * 14u);
+    EXPECT_EQ(entries[2] | entries[3] << 8, 1); // an icon
+    ASSERT_EQ(entries[4] | entries[5] << 8, 2); // two images
 
-    // Windows makes icons of both sizes from it.
-    for (int size : {16, 32})
+    for (int i = 0; i < 2; ++i)
     {
-        HANDLE icon = ::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON,
-                                   size, size, 0);
-        EXPECT_NE(icon, nullptr) << size;
-        if (icon != nullptr) ::DestroyIcon(static_cast<HICON>(icon));
+        const std::uint8_t* entry = entries + 6 + 14 * i;
+        const int size = i == 0 ? 16 : 32;
+        EXPECT_EQ(entry[0], size); // width
+        EXPECT_EQ(entry[1], size); // height
+        // The image: a PNG of that size (its IHDR width and height are big-endian).
+        HRSRC image = ::FindResourceA(nullptr, MAKEINTRESOURCEA(entry[12] | entry[13] << 8),
+                                      MAKEINTRESOURCEA(3));
+        ASSERT_NE(image, nullptr) << size;
+        const auto* png = static_cast<const std::uint8_t*>(::LoadResource(nullptr, image));
+        ASSERT_GE(::SizeofResource(nullptr, image), 24u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(png) + 1, 3), "PNG") << size;
+        EXPECT_EQ(png[19], size);
+        EXPECT_EQ(png[23], size);
     }
 }
 
