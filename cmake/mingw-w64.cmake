@@ -19,10 +19,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# -O2 as in the native build (RelWithDebInfo there), without the debug information that makes
-# static links slow; GCC 12's -O3 also gives false -Wrestrict alarms inside std::string.
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
-set(CMAKE_C_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+# Release is -O2 as in the native build (RelWithDebInfo there), without the debug information
+# that makes static links slow; GCC 12's -O3 also gives false -Wrestrict alarms inside
+# std::string. Set in the cache: the platform's defaults would add -O3 to an _INIT value.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
