@@ -3,6 +3,8 @@
 #include "Version.h"
 #include "identify/CheckDevice.h"
 
+#include <chrono>
+
 namespace updater
 {
 
@@ -18,6 +20,10 @@ bool UpdaterForm::Form_Load()
     f.Ui.SetStatusText(f.PromptText);
     f.Ui.SetCaption(WindowCaption());
     f.Link.OpenLink();
+    if (f.Link.Log().On())
+        Report(f.Link.Log(), "start: Updater v%d.%d, driver %s, box %s", kVersionMajor,
+               kVersionMinor, f.Link.Driver().Name().c_str(),
+               f.Link.LinkStatus == 0 ? kAdapterDescriptions[f.Link.AdapterKind] : "none found");
     if (f.Link.LinkStatus != 0)
     {
         f.Ui.UnloadWindow();
@@ -45,9 +51,16 @@ void UpdaterForm::Button_Click(int index)
         if (f.AbortFlag != 0) ShowIdle();
         break;
     case 1:
+    {
         flashing_ = true;
+        const auto start = std::chrono::steady_clock::now();
+        const std::uint32_t frames = f.Link.FramesSent;
         FlashDevice(f);
         flashing_ = false;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        Report(f.Link.Log(), "flash end: %s, %u exchanges, %.2f s",
+               f.AbortFlag == 0 ? "Flash Complete!" : "failed", f.Link.FramesSent - frames,
+               took.count());
         if (f.AbortFlag != 0)
         {
             ShowIdle();
@@ -59,6 +72,7 @@ void UpdaterForm::Button_Click(int index)
         f.Ui.SetProgressVisible(false);
         f.Ui.SetStatusText("Flash Complete!");
         break;
+    }
     case 2:
     case 3:
         ShowIdle();

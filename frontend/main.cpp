@@ -11,6 +11,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(updater::kApplicationTitle);
     QApplication::setQuitOnLastWindowClosed(false);
     updater::BuiltInImages store;
+    // The support log goes to standard error, where the desktop's journal keeps it.
+    updater::StreamSupportLog log(stderr);
     std::unique_ptr<updater::D2xx> driver;
     return updater::RunUpdater(
         app,
@@ -19,5 +21,5 @@ int main(int argc, char** argv)
             driver = updater::OpenSystemDriver();
             return *driver;
         },
-        store);
+        store, log);
 }
