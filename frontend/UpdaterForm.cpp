@@ -2,6 +2,9 @@
 
 #include "Version.h"
 #include "identify/CheckDevice.h"
+#include "link/BoxDiagnosis.h"
+
+#include <ostream>
 
 #include <chrono>
 
@@ -21,16 +24,23 @@ bool UpdaterForm::Form_Load()
     f.Ui.SetCaption(WindowCaption());
     f.Link.OpenLink();
     if (f.Link.Log().On())
-        Report(f.Link.Log(), "start: Updater v%d.%d, driver %s, box %s", kVersionMajor,
-               kVersionMinor, f.Link.Driver().Name().c_str(),
-               f.Link.LinkStatus == 0 ? kAdapterDescriptions[f.Link.AdapterKind] : "none found");
+        LogLine(f.Link.Log(), "start: Updater v%d.%d, driver %s, box %s", kVersionMajor,
+                kVersionMinor, f.Link.Driver().Name().c_str(),
+                f.Link.LinkStatus == 0 ? kAdapterDescriptions[f.Link.AdapterKind] : "none found");
     if (f.Link.LinkStatus != 0)
     {
+        // What was seen on the bus and why no box opened: in the report and in the message's
+        // details.
+        const std::string details = NoBoxDetails(f.Link);
+        if (Report)
+            *Report << "Updater: Serial Link, TPR, or Telemetry Station not found!\n"
+                    << details << std::flush;
         f.Ui.UnloadWindow();
-        f.Ui.MessageBox("Hardware Not Present",
-                        "Serial Link, TPR, or Telemetry Station not found!");
+        f.Ui.MessageBoxWithDetails("Hardware Not Present",
+                                   "Serial Link, TPR, or Telemetry Station not found!", details);
         return false;
     }
+    if (Report) *Report << "Updater: " << OpenedBoxLine(f.Link) << std::endl;
     f.Ui.SetProgressVisible(false);
     f.Ui.ShowPicture(kIdlePicture);
     f.Ui.SetButtonVisible(0, true);
@@ -58,9 +68,9 @@ void UpdaterForm::Button_Click(int index)
         FlashDevice(f);
         flashing_ = false;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        Report(f.Link.Log(), "flash end: %s, %u exchanges, %.2f s",
-               f.AbortFlag == 0 ? "Flash Complete!" : "failed", f.Link.FramesSent - frames,
-               took.count());
+        LogLine(f.Link.Log(), "flash end: %s, %u exchanges, %.2f s",
+                f.AbortFlag == 0 ? "Flash Complete!" : "failed", f.Link.FramesSent - frames,
+                took.count());
         if (f.AbortFlag != 0)
         {
             ShowIdle();

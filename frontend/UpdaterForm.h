@@ -8,6 +8,7 @@
 
 #include "protocol/FormState.h"
 
+#include <iosfwd>
 #include <string>
 
 namespace updater
@@ -24,10 +25,14 @@ public:
     UpdaterForm(TPRModule& link, Controls& ui, const ImageStore& store) : f(link, ui, store) {}
 
     FormState f;
+    // Where start-up says which driver opened the box, or what was seen on the bus when none
+    // opened (the window: standard error). Null: nowhere.
+    std::ostream* Report = nullptr;
 
     // Start-up after the running-instance check: caption, prompt, the link, the idle state.
     // False when no interface box opened: the window has been unloaded and the "Hardware Not
-    // Present" message shown; the program ends.
+    // Present" message shown, with details of what was seen on the bus (also written to
+    // Report); the program ends. Report names the driver that opened the box.
     bool Form_Load();
     void Button_Click(int index);
     void ShowIdle();

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
+#include <iostream>
 
 namespace updater
 {
@@ -41,6 +42,7 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
       link_(driver), form_(link_, *this, store), store_(store)
 {
     setObjectName("frmStart");
+    form_.Report = &std::cerr;
     setFixedSize(FromTwips(0, 0, 4710, 4020).size());
 
     picture_ = new QLabel(this);
@@ -191,8 +193,8 @@ bool frmStart::ConfirmCloseDuringFlash()
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     askingToClose_ = false;
-    Report(link_.Log(), "question: %s: %s", box.windowTitle().toUtf8().constData(),
-           box.clickedButton() == close ? "Close Anyway" : "Keep Flashing");
+    LogLine(link_.Log(), "question: %s: %s", box.windowTitle().toUtf8().constData(),
+            box.clickedButton() == close ? "Close Anyway" : "Keep Flashing");
     return box.clickedButton() == close;
 }
 
@@ -284,11 +286,18 @@ void frmStart::SetProgressValue(float value)
 
 void frmStart::MessageBox(const std::string& title, const std::string& text)
 {
+    MessageBoxWithDetails(title, text, "");
+}
+
+void frmStart::MessageBoxWithDetails(const std::string& title, const std::string& text,
+                                     const std::string& details)
+{
     if (closedDuringAction_) return; // the user closed the window: nothing more to say
-    Report(link_.Log(), "message: %s: %s", title.c_str(), text.c_str());
+    LogLine(link_.Log(), "message: %s: %s", title.c_str(), text.c_str());
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
                     QString::fromStdString(text), QMessageBox::Ok, unloaded_ ? nullptr : this);
     box.setWindowModality(Qt::ApplicationModal);
+    if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
     box.exec();
 }
 

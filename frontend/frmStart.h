@@ -39,6 +39,8 @@ public:
     void SetProgressMaximum(int maximum) override;
     void SetProgressValue(float value) override;
     void MessageBox(const std::string& title, const std::string& text) override;
+    void MessageBoxWithDetails(const std::string& title, const std::string& text,
+                               const std::string& details) override;
     void Yield() override;
     void UnloadWindow() override;
 

@@ -118,8 +118,8 @@ void CheckDevice(FormState& f)
     if (id.rfAsked) std::snprintf(rf, sizeof rf, "%u.%u", id.rfMajor, id.rfMinor);
     if (id.imageVersion)
         std::snprintf(image, sizeof image, "v%s", FormatVersion(f.ImageVersion).c_str());
-    Report(f.Link.Log(), "identified: type %u, installed v%s, image %s, hardware %u, RF %s",
-           f.TypeCode, FormatVersion(f.InstalledVersion).c_str(), image, f.HardwareCode, rf);
+    LogLine(f.Link.Log(), "identified: type %u, installed v%s, image %s, hardware %u, RF %s",
+            f.TypeCode, FormatVersion(f.InstalledVersion).c_str(), image, f.HardwareCode, rf);
 }
 
 namespace

@@ -3,6 +3,8 @@
 // it: the vendor's D2XX library (loaded at run time), libftdi1, and the simulated box.
 #pragma once
 
+#include "link/BusSurvey.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,7 +77,8 @@ public:
     virtual FtStatus SetChars(FtHandle h, std::uint8_t event, std::uint8_t eventOn,
                               std::uint8_t error, std::uint8_t errorOn) = 0;
     virtual FtStatus SetTimeouts(FtHandle h, std::uint32_t readMs, std::uint32_t writeMs) = 0;
-    // Blocks until n bytes are accepted (write time-out 0); *written tells how many were.
+    // Returns when n bytes are accepted, or when the write time-out has run out (a backend
+    // bounds a write whose time-out is 0 too); *written tells how many were.
     virtual FtStatus Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32_t* written) = 0;
     // Returns when n bytes have arrived or the read time-out has run out; *got tells how many.
     virtual FtStatus Read(FtHandle h, void* buf, std::uint32_t n, std::uint32_t* got) = 0;
@@ -84,6 +87,14 @@ public:
 
     // Which driver this is, for the README's and the user's benefit ("libftd2xx", "libftdi1", ...).
     virtual std::string Name() const = 0;
+
+    // --- Beyond the D2XX calls: the driver choice and what is said when no box opens ---
+    // Moves on to the next driver the system has, so that the link can try the three boxes
+    // again with it; false when there is none.
+    virtual bool NextDriver() { return false; }
+    // The FTDI devices this driver sees and whether each could be opened. By default nothing
+    // is known (BusSurvey::looked false).
+    virtual BusSurvey Survey() { return {}; }
 };
 
 } // namespace updater

@@ -16,7 +16,14 @@ namespace
 constexpr std::uint16_t kFtdiVendorId = 0x0403;
 constexpr std::uint8_t kDefaultLatencyMs = 16; // the chips' power-on latency timer
 constexpr int kReadMarginMs = 100;             // libusb read time-out beyond the bound
-constexpr int kWriteSliceMs = 1000;            // one wait of a write without time-out
+// A write without time-out (D2XX write time-out 0) still gives up: a chip held off by flow
+// control (CTS dropped) takes no byte once its transmit buffer is full, and waiting for ever
+// would freeze the window. A few seconds is far beyond any frame at the boxes' rates (256 bytes
+// take 23 ms at 111111 baud). Once a write has given up, the chip counts as held off: later
+// writes wait only a short while for it to take bytes again, so a sequence's retries end in
+// bounded time, until a write goes through whole.
+constexpr std::uint32_t kStalledWriteMs = 3000;
+constexpr std::uint32_t kHeldOffWriteMs = 100;
 constexpr std::uint16_t kFlowDtrDsr = 0x0200;  // FT_FLOW_DTR_DSR
 constexpr std::uint16_t kFlowXonXoff = 0x0400; // FT_FLOW_XON_XOFF
 
@@ -70,6 +77,7 @@ struct LibFtdiD2xx::Device
     std::uint32_t readTimeoutMs = 0;  // D2XX: 0 = wait for ever
     std::uint32_t writeTimeoutMs = 0; // D2XX: 0 = wait for ever
     std::uint8_t latencyMs = kDefaultLatencyMs;
+    bool heldOff = false; // the last write without time-out gave up with bytes unsent
 
     // Keeps libftdi's own libusb time-outs in step with the D2XX settings.
     void ApplyUsbTimeouts()
@@ -349,21 +357,20 @@ FtStatus LibFtdiD2xx::Write(FtHandle h, const void* buf, std::uint32_t n, std::u
     ftdi_context* ftdi = device->ftdi;
     const auto* bytes = static_cast<const unsigned char*>(buf);
     const std::uint32_t chunk = std::max(ftdi->writebuffer_chunksize, 1u);
-    const bool forever = device->writeTimeoutMs == 0;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(device->writeTimeoutMs);
+    const bool unbounded = device->writeTimeoutMs == 0;
+    const std::uint32_t limitMs = !unbounded        ? device->writeTimeoutMs
+                                  : device->heldOff ? kHeldOffWriteMs
+                                                    : kStalledWriteMs;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
 
     std::uint32_t sent = 0;
     while (sent < n)
     {
-        int waitMs = kWriteSliceMs;
-        if (!forever)
-        {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break; // timed out: short write
-            waitMs = static_cast<int>(std::min<std::int64_t>(left.count(), INT_MAX));
-        }
+        // Rounded up, so the write waits its whole time and never gives up early.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break; // timed out: short write
+        const int waitMs = static_cast<int>(std::min<std::int64_t>(left.count(), INT_MAX));
         const int piece = static_cast<int>(std::min(n - sent, chunk));
         int done = 0;
         const int result = libusb_bulk_transfer(
@@ -372,9 +379,10 @@ FtStatus LibFtdiD2xx::Write(FtHandle h, const void* buf, std::uint32_t n, std::u
         sent += static_cast<std::uint32_t>(std::max(done, 0));
         *written = sent;
         if (result == LIBUSB_ERROR_TIMEOUT)
-            continue; // the chip holds back (flow control): wait on, or stop at the deadline
+            continue; // the chip holds back (flow control): wait on until the deadline
         if (result != 0 || done <= 0) return FT_IO_ERROR; // unplugged, or another libusb failure
     }
+    if (unbounded) device->heldOff = sent < n;
     return sent == n ? FT_OK : FT_IO_ERROR;
 }
 

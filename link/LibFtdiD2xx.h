@@ -51,7 +51,9 @@ int LibUsbReadTimeoutMs(std::uint32_t readTimeoutMs, std::uint8_t latencyMs,
                         std::uint32_t readChunk, std::uint32_t packetSize);
 // libftdi's usb_write_timeout, used by its control requests (baud rate, bit mode, ...): the
 // D2XX write time-out, at least 100 ms; 1000 ms when the write time-out is 0 (for ever).
-// Write itself waits in slices and for ever when the D2XX write time-out is 0.
+// Write itself never waits for ever: with a D2XX write time-out of 0 it gives up after a few
+// seconds (sooner while the chip is still held off after such a write) with FT_IO_ERROR and the
+// count of bytes the chip took.
 int LibUsbWriteTimeoutMs(std::uint32_t writeTimeoutMs);
 
 class LibFtdiD2xx final : public D2xx
@@ -83,6 +85,7 @@ public:
     FtStatus Close(FtHandle h) override;
 
     std::string Name() const override { return "libftdi1"; }
+    BusSurvey Survey() override { return SurveyUsbBus(); }
 
 private:
     struct Device; // one open device: its ftdi_context and D2XX settings

@@ -23,7 +23,7 @@ SupportLog& NullSupportLog()
     return log;
 }
 
-void Report(SupportLog& log, const char* format, ...)
+void LogLine(SupportLog& log, const char* format, ...)
 {
     if (!log.On()) return;
     char line[512];

@@ -1,7 +1,7 @@
 // The support log: one short line for each thing worth telling whoever helps a user after a
 // failed flash (the start-up, an identification, a message shown, a failed attempt, the end of a
 // flash). The link carries the sink, so every procedure that has the link can report to it.
-// The default sink takes nothing, and Report asks it before it formats anything, so the tests
+// The default sink takes nothing, and LogLine asks it before it formats anything, so the tests
 // and the soak pay one virtual call per report and nothing else.
 #pragma once
 
@@ -29,7 +29,7 @@ SupportLog& NullSupportLog();
 #if defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
 #endif
-void Report(SupportLog& log, const char* format, ...);
+void LogLine(SupportLog& log, const char* format, ...);
 
 // Writes each line to a stdio stream (the product: standard error), prefixed with the local
 // time to the millisecond, "19:42:07.125 ", and flushed at once so nothing is lost when the

@@ -8,8 +8,10 @@
 namespace updater
 {
 
-// The vendor's D2XX library when it is installed and complete (VendorD2xx, "libftd2xx"),
-// otherwise libftdi1 (LibFtdiD2xx, "libftdi1"). Never null.
+// The vendor's D2XX library when it is installed and complete (VendorD2xx, "libftd2xx"), and
+// libftdi1 (LibFtdiD2xx, "libftdi1"), in that order: when the first opens none of the three
+// boxes (one bound to the kernel's ftdi_sio, say), the link tries them again with libftdi1,
+// which detaches ftdi_sio. Never null.
 std::unique_ptr<D2xx> OpenSystemDriver();
 
 } // namespace updater

@@ -14,16 +14,20 @@ constexpr std::uint32_t kReadTimeoutMs = 250;
 
 void TPRModule::OpenLink()
 {
-    for (std::uint8_t kind = kDeviceProgrammer; kind <= kSerialLink; ++kind)
+    // Each driver the system has tries the three boxes in turn, until one of them opens.
+    do
     {
-        LinkStatus = static_cast<std::int32_t>(
-            driver_.OpenEx(kAdapterDescriptions[kind], FT_OPEN_BY_DESCRIPTION, &LinkHandle));
-        if (LinkStatus == 0)
+        for (std::uint8_t kind = kDeviceProgrammer; kind <= kSerialLink; ++kind)
         {
-            AdapterKind = kind;
-            break;
+            LinkStatus = static_cast<std::int32_t>(
+                driver_.OpenEx(kAdapterDescriptions[kind], FT_OPEN_BY_DESCRIPTION, &LinkHandle));
+            if (LinkStatus == 0)
+            {
+                AdapterKind = kind;
+                break;
+            }
         }
-    }
+    } while (LinkStatus != 0 && driver_.NextDriver());
     if (LinkStatus != 0)
     {
         AdapterKind = kNoAdapter;

@@ -54,6 +54,8 @@ public:
     std::int16_t RxFailed = 0;
 
     // Tries the three boxes in order, opens the first one found and configures it for its kind.
+    // When the driver opens none of them and the system has another driver, that one tries
+    // the three again (Driver().NextDriver()).
     void OpenLink();
     // Drives CBUS2 high again and closes the box. After it, the link touches the driver no more:
     // every later operation fails at once with a non-zero LinkStatus.

@@ -58,9 +58,9 @@ AttemptFailure ExchangeFailure(const TPRModule& link)
 
 bool RetryBudgetSpent(FormState& f, std::int16_t failure, AttemptFailure cause)
 {
-    Report(f.Link.Log(), "attempt failed: %c%c %d %s, %d of %d attempts left", f.Link.TxBuffer[0],
-           f.Link.TxBuffer[1], static_cast<int>(f.BlockAddress), AttemptFailureName(cause),
-           static_cast<int>(f.RetryBudget - 1), static_cast<int>(kRetryBudget));
+    LogLine(f.Link.Log(), "attempt failed: %c%c %d %s, %d of %d attempts left", f.Link.TxBuffer[0],
+            f.Link.TxBuffer[1], static_cast<int>(f.BlockAddress), AttemptFailureName(cause),
+            static_cast<int>(f.RetryBudget - 1), static_cast<int>(kRetryBudget));
     if (--f.RetryBudget > 0)
     {
         f.Link.DiscardReceived(); // status not examined: the next exchange tells

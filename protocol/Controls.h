@@ -27,6 +27,13 @@ public:
     virtual void SetProgressValue(float value) = 0;
     // A modal message box with an OK button only and no icon.
     virtual void MessageBox(const std::string& title, const std::string& text) = 0;
+    // The same message box with details the user can unfold: lines that help them act on the
+    // message. Controls that cannot show details show the message alone.
+    virtual void MessageBoxWithDetails(const std::string& title, const std::string& text,
+                                       const std::string& /*details*/)
+    {
+        MessageBox(title, text);
+    }
     // One pass of the event loop, so the window repaints and takes input during a transfer.
     virtual void Yield() = 0;
     // Closes the window (which closes the link); the program ends once the action unwinds.

@@ -4,7 +4,8 @@
 UPDATER_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 UPDATER_BUILD=${UPDATER_BUILD:-$UPDATER_ROOT/build}
 UPDATER_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libftdi1-dev libusb-1.0-0-dev
-                  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core)
+                  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core
+                  umockdev libumockdev-dev)
 UPDATER_JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Installs the packages named (default: the build's own) that are not installed yet. As root

@@ -104,8 +104,8 @@ FtStatus SimBox::OpenEx(const void* arg, std::uint32_t flags, FtHandle* handle)
     else if (kind == BoxKind::None || unplugged || flags != FT_OPEN_BY_DESCRIPTION ||
              call.text != BoxDescription(kind))
         call.result = FT_DEVICE_NOT_FOUND;
-    else if (open)
-        call.result = FT_DEVICE_NOT_OPENED; // already open elsewhere
+    else if (open || refusal)
+        call.result = FT_DEVICE_NOT_OPENED; // already open elsewhere, or refused
     else
     {
         open = true;
@@ -114,6 +114,29 @@ FtStatus SimBox::OpenEx(const void* arg, std::uint32_t flags, FtHandle* handle)
         Inject(waitingAtOpen);
     }
     return Log(std::move(call));
+}
+
+BusSurvey SimBox::Survey()
+{
+    BusSurvey survey;
+    survey.looked = true;
+    if (kind != BoxKind::None && !unplugged)
+    {
+        SeenDevice box;
+        box.productId = 0x6001;
+        box.location = "bus 1 port 1";
+        box.product = BoxDescription(kind);
+        box.access = refusal.value_or(DeviceAccess::Openable);
+        if (box.access == DeviceAccess::KernelDriver)
+        {
+            box.kernelDriver = "ftdi_sio";
+            box.serialPort = "/dev/ttyUSB0";
+        }
+        if (box.access == DeviceAccess::Failed) box.detail = "LIBUSB_ERROR_IO";
+        survey.devices.push_back(box);
+    }
+    survey.devices.insert(survey.devices.end(), otherDevices.begin(), otherDevices.end());
+    return survey;
 }
 
 FtStatus SimBox::SetBitMode(FtHandle h, std::uint8_t mask, std::uint8_t mode)
@@ -203,7 +226,7 @@ FtStatus SimBox::Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32
 
     const auto fault = DriverFault(true);
     const auto* bytes = static_cast<const std::uint8_t*>(buf);
-    call.bytes.assign(bytes, bytes + n);
+    if (keepLog) call.bytes.assign(bytes, bytes + n);
     if (written) *written = n;
     bytesOut += n;
     if (clock.timing.wireTimed) clock.Advance(kUsbFrameUs);
@@ -263,7 +286,7 @@ FtStatus SimBox::Read(FtHandle h, void* buf, std::uint32_t n, std::uint32_t* got
     }
     if (count < n && !waitsForever) clock.AdvanceTo(deadline);
     if (got) *got = count;
-    call.bytes.assign(out, out + count);
+    if (keepLog) call.bytes.assign(out, out + count);
     bytesIn += count;
     if (!readStatuses.empty())
     {

@@ -73,6 +73,11 @@ public:
     std::vector<std::uint8_t> waitingAtOpen;
     bool unplugged = false;
     int unplugAfterExchanges = -1; // unplug when the device has received this many requests
+    // A box that is attached and seen on the bus but refuses to open, and why (as the bus
+    // survey reports it): OpenEx of its description then fails with FT_DEVICE_NOT_OPENED.
+    std::optional<DeviceAccess> refusal;
+    // Other FTDI devices on the simulated bus, which the survey lists after the box.
+    std::vector<SeenDevice> otherDevices;
 
     void Unplug();
     // Adds bytes to the receive queue: they arrive after delayUs.
@@ -101,6 +106,8 @@ public:
     FtStatus Purge(FtHandle h, std::uint32_t mask) override;
     FtStatus Close(FtHandle h) override;
     std::string Name() const override { return "simulated box"; }
+    // The attached box (an FT232R at bus 1 port 1, "/dev/ttyUSB0" for ftdi_sio) and the others.
+    BusSurvey Survey() override;
 
     // The log reduced to call names, or to the calls of one name.
     std::vector<std::string> CallNames() const;

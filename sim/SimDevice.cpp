@@ -114,6 +114,14 @@ void SimDevice::SetFaults(FaultPlan plan)
 {
     faults = std::move(plan);
     random_.seed(faults.seed);
+    deviceKinds_.clear(), writeKinds_.clear(), readKinds_.clear();
+    for (FaultKind k : faults.kinds)
+    {
+        if (!IsDriverFault(k))
+            deviceKinds_.push_back(k);
+        else
+            (k == FaultKind::WriteErrorAfterSend ? writeKinds_ : readKinds_).push_back(k);
+    }
 }
 
 std::size_t SimDevice::FrameLength(std::uint8_t first) const
@@ -227,25 +235,20 @@ std::vector<FaultKind> SimDevice::DrawFaults(const Exchange& ex)
     std::vector<FaultKind> drawn;
     for (const auto& f : faults.at)
         if (f.exchange == ex.index) drawn.push_back(f.kind);
-    if (faults.rate > 0 && (faults.onlyCommand.empty() || faults.onlyCommand == ex.command))
+    if (faults.rate > 0 && !deviceKinds_.empty() &&
+        (faults.onlyCommand.empty() || faults.onlyCommand == ex.command))
     {
-        std::vector<FaultKind> kinds;
-        for (FaultKind k : faults.kinds)
-            if (!IsDriverFault(k)) kinds.push_back(k);
         std::uniform_real_distribution<double> chance(0, 1);
-        if (!kinds.empty() && chance(random_) < faults.rate)
-            drawn.push_back(kinds[Random() % kinds.size()]);
+        if (chance(random_) < faults.rate)
+            drawn.push_back(deviceKinds_[Random() % deviceKinds_.size()]);
     }
     return drawn;
 }
 
 std::optional<FaultKind> SimDevice::DrawDriverFault(bool write)
 {
-    if (faults.rate <= 0) return std::nullopt;
-    std::vector<FaultKind> kinds;
-    for (FaultKind k : faults.kinds)
-        if ((k == FaultKind::WriteErrorAfterSend) == write && IsDriverFault(k)) kinds.push_back(k);
-    if (kinds.empty()) return std::nullopt;
+    const std::vector<FaultKind>& kinds = write ? writeKinds_ : readKinds_;
+    if (faults.rate <= 0 || kinds.empty()) return std::nullopt;
     std::uniform_real_distribution<double> chance(0, 1);
     if (chance(random_) >= faults.rate) return std::nullopt;
     return kinds[Random() % kinds.size()];

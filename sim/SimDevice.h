@@ -123,7 +123,7 @@ public:
     std::vector<std::uint8_t>
         readBack; // per byte: 1 once an "RM" returned it since it was last stored
     std::vector<std::string> handOvers; // "EX" requests received, in hex
-    FaultPlan faults;
+    FaultPlan faults;               // set through SetFaults; a test may change the hook directly
     void SetFaults(FaultPlan plan); // also restarts the random plan from its seed
 
     // Takes bytes from the computer; every complete request adds its exchange to out.
@@ -148,6 +148,7 @@ private:
     std::vector<std::uint8_t> pending_; // bytes of a request not yet complete
     int exchanges_ = 0;
     std::mt19937 random_;
+    std::vector<FaultKind> deviceKinds_, writeKinds_, readKinds_; // the plan's kinds, by where
 };
 
 } // namespace updater::sim

@@ -197,7 +197,7 @@ QWidget* BenchPanel::MakeDeviceGroup()
 
 QWidget* BenchPanel::MakeFaultGroup()
 {
-    auto* group = new QGroupBox("Faults on the device's replies");
+    auto* group = new QGroupBox("Faults between the box and the device");
     auto* layout = new QVBoxLayout(group);
     const std::pair<sim::FaultKind, const char*> kinds[] = {
         {sim::FaultKind::RefusedWrite, "Refused writes"},
@@ -208,6 +208,10 @@ QWidget* BenchPanel::MakeFaultGroup()
         {sim::FaultKind::WrongChecksum, "Wrong checksum"},
         {sim::FaultKind::WrongLetters, "Wrong letters"},
         {sim::FaultKind::LateReply, "Late replies"},
+        {sim::FaultKind::DuplicatedReply, "Duplicated replies"},
+        {sim::FaultKind::ExtraByte, "An extra byte"},
+        {sim::FaultKind::RequestBitFlip, "Bits flipped in requests"},
+        {sim::FaultKind::AckedNotStored, "Writes acknowledged, not stored"},
     };
     auto* grid = new QGridLayout;
     int i = 0;

@@ -183,8 +183,8 @@ TEST(SupportLog, TheStreamSinkPrefixesTheTimeOfDay)
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     StreamSupportLog log(file);
-    Report(log, "attempt failed: %s %d", "WM", 4092);
-    Report(NullSupportLog(), "never %s", "formatted");
+    LogLine(log, "attempt failed: %s %d", "WM", 4092);
+    LogLine(NullSupportLog(), "never %s", "formatted");
     std::rewind(file);
     char text[128] = {};
     const std::size_t n = std::fread(text, 1, sizeof text - 1, file);

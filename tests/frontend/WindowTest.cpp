@@ -35,9 +35,10 @@ struct SeenBox
 {
     QString title, text;
     QMessageBox::Icon icon;
+    QString details = {}; // the detailed text behind "Show Details..."
     bool operator==(const SeenBox& o) const
     {
-        return title == o.title && text == o.text && icon == o.icon;
+        return title == o.title && text == o.text && icon == o.icon && details == o.details;
     }
 };
 
@@ -62,7 +63,7 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || box == answering_) return;
         answering_ = box;
-        seen.push_back({box->windowTitle(), box->text(), box->icon()});
+        seen.push_back({box->windowTitle(), box->text(), box->icon(), box->detailedText()});
         QStringList captions;
         for (QAbstractButton* b : box->buttons()) captions << b->text();
         buttons.push_back(captions);
@@ -149,7 +150,7 @@ TEST(Window, StartsIdleOnEachBoxWithItsCaptionAndGeometry)
     EXPECT_EQ(w.window.Picture1()->pixmap().size(), QSize(160, 120));
 }
 
-TEST(Window, WithoutABoxOnlyTheHardwareMessageIsShown)
+TEST(Window, WithoutABoxOnlyTheHardwareMessageIsShownWithWhatWasSeenAsDetails)
 {
     MessageBoxAnswerer answers;
     Window w(BoxKind::None);
@@ -158,7 +159,25 @@ TEST(Window, WithoutABoxOnlyTheHardwareMessageIsShown)
     EXPECT_THAT(answers.seen,
                 ElementsAre(SeenBox{"Hardware Not Present",
                                     "Serial Link, TPR, or Telemetry Station not found!",
-                                    QMessageBox::NoIcon}));
+                                    QMessageBox::NoIcon,
+                                    "No FTDI device is connected: plug the interface box into a "
+                                    "USB port of this computer (if it is plugged in, try another "
+                                    "cable or port).\nDriver tried: simulated box.\n"}));
+}
+
+TEST(Window, ABoxThatIsThereButRefusedGetsTheSameMessageAndDetailsThatSayWhy)
+{
+    MessageBoxAnswerer refused;
+    Window held(BoxKind::TelemetryStation);
+    held.box.refusal = DeviceAccess::KernelDriver;
+    EXPECT_FALSE(held.window.Start());
+    EXPECT_FALSE(held.window.isVisible());
+    ASSERT_EQ(refused.seen.size(), 1u);
+    EXPECT_EQ(refused.seen[0].title, "Hardware Not Present");
+    EXPECT_EQ(refused.seen[0].text, "Serial Link, TPR, or Telemetry Station not found!");
+    EXPECT_TRUE(refused.seen[0].details.contains(
+        "- \"Talvora Telemetry Station\" (0403:6001, bus 1 port 1): busy: the kernel's serial "
+        "driver ftdi_sio (/dev/ttyUSB0) holds it."));
 }
 
 TEST(Window, FindFlashOkAndAbortWalkTheStates)

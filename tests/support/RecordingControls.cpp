@@ -52,8 +52,15 @@ void RecordingControls::SetProgressValue(float value)
 void RecordingControls::MessageBox(const std::string& title, const std::string& text)
 {
     messages.push_back({title, text});
+    details.emplace_back();
     if (abortFlag) abortFlagAtMessage.push_back(*abortFlag);
     calls.push_back("MessageBox=" + title + "|" + text);
+}
+void RecordingControls::MessageBoxWithDetails(const std::string& title, const std::string& text,
+                                              const std::string& details)
+{
+    MessageBox(title, text);
+    this->details.back() = details;
 }
 void RecordingControls::Yield()
 {

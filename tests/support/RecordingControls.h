@@ -24,6 +24,7 @@ class RecordingControls : public Controls
 public:
     std::vector<std::string> calls; // "StatusText=...", "Button1.Visible=1", "Yield", ...
     std::vector<Message> messages;
+    std::vector<std::string> details; // each message's details ("" for a plain message box)
     std::vector<float> progressValues;
 
     std::string caption, statusText, deviceName;
@@ -49,6 +50,8 @@ public:
     void SetProgressMaximum(int maximum) override;
     void SetProgressValue(float value) override;
     void MessageBox(const std::string& title, const std::string& text) override;
+    void MessageBoxWithDetails(const std::string& title, const std::string& text,
+                               const std::string& details) override;
     void Yield() override;
     void UnloadWindow() override;
 
