@@ -279,9 +279,20 @@ void frmStart::SetProgressMaximum(int maximum)
 {
     progress_->setMaximum(maximum);
 }
+
+// A flash moves the bar thousands of steps, one per exchange, and every value the bar takes
+// costs it a style query and an accessibility event, and now and then a repaint: the largest
+// part of the window's time per exchange. Steps of a hundredth of the bar look no different, so
+// the bar takes a value only when it has moved a hundredth of its range, goes back, or reaches
+// either end.
 void frmStart::SetProgressValue(float value)
 {
-    progress_->setValue(static_cast<int>(std::lround(value)));
+    const int v = static_cast<int>(std::lround(value));
+    const qint64 span = qint64(progress_->maximum()) - progress_->minimum();
+    const qint64 ahead = qint64(v) - progress_->value();
+    const bool atEnd = v <= progress_->minimum() || v >= progress_->maximum();
+    if (!atEnd && ahead >= 0 && ahead * 100 < span) return;
+    progress_->setValue(v);
 }
 
 void frmStart::MessageBox(const std::string& title, const std::string& text)

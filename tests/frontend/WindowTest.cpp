@@ -4,6 +4,7 @@
 #include "frontend/SingleInstance.h"
 #include "frontend/frmStart.h"
 #include "images/BuiltInImages.h"
+#include "protocol/Controls.h"
 #include "sim/SimBox.h"
 
 #include <QApplication>
@@ -204,6 +205,32 @@ TEST(Window, FindFlashOkAndAbortWalkTheStates)
     w.window.Button(3)->click(); // "Ok!"
     w.ExpectIdle();
     EXPECT_TRUE(answers.seen.empty());
+}
+
+// A default-family flash of 2212 steps hands the bar a value only when it has moved a
+// hundredth of its range (22.12 steps): it is never that far behind the flash, takes about a
+// hundred values instead of 2212, and ends exactly at the end.
+TEST(Window, TheProgressBarTakesAValueEachHundredthOfItsRange)
+{
+    Window w(BoxKind::DeviceProgrammer);
+    ASSERT_TRUE(w.window.Start());
+    Controls& controls = w.window;
+    controls.SetProgressVisible(true);
+    controls.SetProgressMaximum(2212);
+    int taken = 0;
+    QObject::connect(w.window.ProgressBar(), &QProgressBar::valueChanged, [&taken] { ++taken; });
+    for (int step = 0; step <= 2212; ++step)
+    {
+        controls.SetProgressValue(static_cast<float>(step));
+        const int behind = step - w.window.ProgressBar()->value();
+        ASSERT_TRUE(behind >= 0 && behind * 100 < 2212) << "step " << step << ", behind " << behind;
+    }
+    EXPECT_EQ(w.window.ProgressBar()->value(), 2212);
+    EXPECT_LE(taken, 102); // 0, one per hundredth, and the end
+    controls.SetProgressValue(0);
+    EXPECT_EQ(w.window.ProgressBar()->value(), 0);
+    controls.SetProgressValue(1300);
+    EXPECT_EQ(w.window.ProgressBar()->value(), 1300) << "a long jump is taken at once";
 }
 
 TEST(Window, AFailureShowsItsMessageWithoutIconAndReturnsToIdle)

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <string>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #endif
 
@@ -18,16 +20,18 @@ namespace updater
 namespace
 {
 
-#if !defined(_WIN32)
 // Whether the dynamic loader still has the library mapped.
 bool IsLoaded(const char* path)
 {
+#if defined(_WIN32)
+    return ::GetModuleHandleA(path) != nullptr;
+#else
     void* handle = ::dlopen(path, RTLD_NOW | RTLD_NOLOAD);
     if (handle == nullptr) return false;
     ::dlclose(handle);
     return true;
-}
 #endif
+}
 
 TEST(VendorD2xx, DefaultLibraryNameIsThePlatformsBareName)
 {
@@ -51,9 +55,7 @@ TEST(VendorD2xx, MissingLibraryGivesNull)
 TEST(VendorD2xx, LibraryWithoutEverySymbolIsRefusedAndUnloaded)
 {
     EXPECT_EQ(VendorD2xx::Load(UPDATER_TEST_D2XX_INCOMPLETE), nullptr);
-#if !defined(_WIN32)
     EXPECT_FALSE(IsLoaded(UPDATER_TEST_D2XX_INCOMPLETE));
-#endif
 }
 
 TEST(VendorD2xx, CompleteLibraryIsUsedAndCallsReachIt)
@@ -124,10 +126,9 @@ TEST(VendorD2xx, DestroyingTheDriverUnloadsTheLibrary)
         FtHandle handle = nullptr;
         EXPECT_EQ(second->OpenEx("Fake box", FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
         EXPECT_EQ(second->Close(handle), FT_OK);
+        EXPECT_TRUE(IsLoaded(UPDATER_TEST_D2XX_COMPLETE));
     }
-#if !defined(_WIN32)
     EXPECT_FALSE(IsLoaded(UPDATER_TEST_D2XX_COMPLETE));
-#endif
 }
 
 TEST(SystemDriver, PrefersTheVendorLibraryAndFallsBackToLibftdi)
@@ -135,7 +136,11 @@ TEST(SystemDriver, PrefersTheVendorLibraryAndFallsBackToLibftdi)
     std::unique_ptr<D2xx> driver = OpenSystemDriver();
     ASSERT_NE(driver, nullptr);
     const bool vendorInstalled = VendorD2xx::Load() != nullptr;
+#if defined(_WIN32)
+    EXPECT_EQ(driver->Name(), vendorInstalled ? "libftd2xx" : "no ftd2xx.dll");
+#else
     EXPECT_EQ(driver->Name(), vendorInstalled ? "libftd2xx" : "libftdi1");
+#endif
 }
 
 TEST(FtStatusName, NamesEveryStatus)
