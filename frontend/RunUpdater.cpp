@@ -8,7 +8,8 @@
 namespace updater
 {
 
-int RunUpdater(QApplication& app, const std::function<D2xx&()>& driver, const ImageStore& store)
+int RunUpdater(QApplication& app, const std::function<D2xx&()>& driver, const ImageStore& store,
+               SupportLog& log)
 {
     InstanceLock lock;
     if (!lock.TryAcquire())
@@ -17,6 +18,7 @@ int RunUpdater(QApplication& app, const std::function<D2xx&()>& driver, const Im
         return 0; // the running copy is left untouched, and no driver is touched here
     }
     frmStart window(driver(), store);
+    window.Link().SetLog(log);
     QObject::connect(&window, &frmStart::Finished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (!window.Start()) return 0;

@@ -6,6 +6,8 @@
 
 #include <ostream>
 
+#include <chrono>
+
 namespace updater
 {
 
@@ -21,6 +23,10 @@ bool UpdaterForm::Form_Load()
     f.Ui.SetStatusText(f.PromptText);
     f.Ui.SetCaption(WindowCaption());
     f.Link.OpenLink();
+    if (f.Link.Log().On())
+        LogLine(f.Link.Log(), "start: Updater v%d.%d, driver %s, box %s", kVersionMajor,
+                kVersionMinor, f.Link.Driver().Name().c_str(),
+                f.Link.LinkStatus == 0 ? kAdapterDescriptions[f.Link.AdapterKind] : "none found");
     if (f.Link.LinkStatus != 0)
     {
         // What was seen on the bus and why no box opened: in the report and in the message's
@@ -55,9 +61,16 @@ void UpdaterForm::Button_Click(int index)
         if (f.AbortFlag != 0) ShowIdle();
         break;
     case 1:
+    {
         flashing_ = true;
+        const auto start = std::chrono::steady_clock::now();
+        const std::uint32_t frames = f.Link.FramesSent;
         FlashDevice(f);
         flashing_ = false;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        LogLine(f.Link.Log(), "flash end: %s, %u exchanges, %.2f s",
+                f.AbortFlag == 0 ? "Flash Complete!" : "failed", f.Link.FramesSent - frames,
+                took.count());
         if (f.AbortFlag != 0)
         {
             ShowIdle();
@@ -69,6 +82,7 @@ void UpdaterForm::Button_Click(int index)
         f.Ui.SetProgressVisible(false);
         f.Ui.SetStatusText("Flash Complete!");
         break;
+    }
     case 2:
     case 3:
         ShowIdle();

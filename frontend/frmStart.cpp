@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 #include <iostream>
 
@@ -50,16 +51,19 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
     picture_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picture_->setLineWidth(2);
     picture_->setAlignment(Qt::AlignCenter);
+    picture_->setAccessibleName("Device picture");
 
     deviceName_ = new QLabel(this);
     deviceName_->setObjectName("DeviceName");
     deviceName_->setGeometry(FromTwips(375, 2400, 3975, 255));
     deviceName_->setAlignment(Qt::AlignCenter);
+    deviceName_->setAccessibleDescription("The device found");
 
     status_ = new QLabel(this);
     status_->setObjectName("StatusText");
     status_->setGeometry(FromTwips(360, 2760, 3975, 255));
     status_->setAlignment(Qt::AlignCenter);
+    status_->setAccessibleDescription("What the updater is doing, or how the last step ended");
 
     const struct
     {
@@ -86,6 +90,9 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
     progress_->setGeometry(FromTwips(1088, 3270, 2535, 435));
     progress_->setMinimum(0);
     progress_->setTextVisible(false);
+    progress_->setAccessibleName("Flash progress");
+    progress_->setAccessibleDescription("How much of the device has been written and read back");
+    SetDeviceName(""); // the picture's and the device line's accessible texts
 
     // Tab order: Find Device, the picture, the status line, Flash Device, Abort Flash, the
     // progress bar, the device line, Ok!.
@@ -93,8 +100,12 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
                         buttons_[2], progress_, deviceName_, buttons_[3]};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
+    // The 32 x 32 image doubled pixel by pixel serves the title bar and task switcher at scale
+    // factors up to 4, where a 32-pixel source would otherwise be blurred up by the desktop.
     QIcon icon;
     for (int size : {16, 32}) icon.addPixmap(PixmapOf(store_.Icon(size), "PNG"));
+    if (const QPixmap large = PixmapOf(store_.Icon(32), "PNG"); !large.isNull())
+        for (int factor : {2, 4}) icon.addPixmap(large.scaled(large.size() * factor));
     setWindowIcon(icon);
 }
 
@@ -110,6 +121,10 @@ bool frmStart::Start()
         move(frame.topLeft());
     }
     show();
+    if (QWindow* window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, &frmStart::RenderPicture);
+    RenderPicture();
+    FocusNextStep();
     return true;
 }
 
@@ -117,7 +132,19 @@ void frmStart::Button_Click(int index)
 {
     if (unloaded_ || form_.Busy()) return;
     form_.Button_Click(index);
-    if (unloaded_) emit Finished(); // the window closed while the action ran
+    if (unloaded_)
+    {
+        emit Finished(); // the window closed while the action ran
+        return;
+    }
+    FocusNextStep();
+}
+
+void frmStart::FocusNextStep()
+{
+    for (int index : {1, 3, 0})
+        if (!buttons_[index]->isHidden() && buttons_[index]->isEnabled())
+            return buttons_[index]->setFocus(Qt::OtherFocusReason);
 }
 
 void frmStart::Unload()
@@ -166,6 +193,8 @@ bool frmStart::ConfirmCloseDuringFlash()
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     askingToClose_ = false;
+    LogLine(link_.Log(), "question: %s: %s", box.windowTitle().toUtf8().constData(),
+            box.clickedButton() == close ? "Close Anyway" : "Keep Flashing");
     return box.clickedButton() == close;
 }
 
@@ -180,6 +209,16 @@ void frmStart::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Enter presses the focused button, as Space does. The buttons keep auto-default off, so
+    // no button is drawn as the default and Enter reaches the window from the focused one.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    {
+        event->accept();
+        for (QPushButton* button : buttons_)
+            if (button == focusWidget() && button->isVisible() && button->isEnabled())
+                return button->click();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -187,19 +226,41 @@ void frmStart::SetCaption(const std::string& text)
 {
     setWindowTitle(QString::fromStdString(text));
 }
+// The status line's text is its accessible name (it is never empty once the window shows), and
+// the label sends a NameChanged event with every new text: a screen reader hears "Flash
+// Complete!" or a failure as it appears.
 void frmStart::SetStatusText(const std::string& text)
 {
     status_->setText(QString::fromStdString(text));
 }
+// The device line is empty while no device is identified, so its name is set here: it names
+// the device, or says that none is identified. The picture's description follows it.
 void frmStart::SetDeviceName(const std::string& text)
 {
-    deviceName_->setText(QString::fromStdString(text));
+    const QString line = QString::fromStdString(text);
+    deviceName_->setText(line);
+    deviceName_->setAccessibleName(line.isEmpty() ? QString("No device identified") : line);
+    picture_->setAccessibleDescription(line.isEmpty() ? QString("No device identified")
+                                                      : "Picture of the " + line);
 }
 
 void frmStart::ShowPicture(int bitmapId)
 {
     shownPicture_ = bitmapId;
-    picture_->setPixmap(PixmapOf(store_.Bitmap(bitmapId), "BMP"));
+    RenderPicture();
+}
+
+void frmStart::RenderPicture()
+{
+    QPixmap pixmap = PixmapOf(store_.Bitmap(shownPicture_), "BMP");
+    const qreal ratio = devicePixelRatioF();
+    if (!pixmap.isNull() && ratio != 1.0)
+    {
+        pixmap =
+            pixmap.scaled(pixmap.size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        pixmap.setDevicePixelRatio(ratio);
+    }
+    picture_->setPixmap(pixmap);
 }
 
 void frmStart::SetButtonVisible(int index, bool visible)
@@ -243,6 +304,7 @@ void frmStart::MessageBoxWithDetails(const std::string& title, const std::string
                                      const std::string& details)
 {
     if (closedDuringAction_) return; // the user closed the window: nothing more to say
+    LogLine(link_.Log(), "message: %s: %s", title.c_str(), text.c_str());
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
                     QString::fromStdString(text), QMessageBox::Ok, unloaded_ ? nullptr : this);
     box.setWindowModality(Qt::ApplicationModal);

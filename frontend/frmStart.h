@@ -69,6 +69,13 @@ protected:
 
 private:
     void Button_Click(int index);
+    // Puts the keyboard focus on the button that comes next in a whole update: "Flash Device"
+    // once a device is identified, "Ok!" after a flash, otherwise "Find Device". Enter then
+    // carries the user through find, flash and back.
+    void FocusNextStep();
+    // Draws the shown picture for the window's screen: at a scale factor above 1 it is scaled
+    // smoothly to the screen's pixels rather than enlarged pixel by pixel.
+    void RenderPicture();
     void Unload();
     // Asked when the window is closed during a flash: true to close anyway.
     bool ConfirmCloseDuringFlash();

@@ -14,6 +14,8 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName("com.talvora.Updater");
     QApplication::setQuitOnLastWindowClosed(false);
     updater::BuiltInImages store;
+    // The support log goes to standard error, where the desktop's journal keeps it.
+    updater::StreamSupportLog log(stderr);
     std::unique_ptr<updater::D2xx> driver;
     return updater::RunUpdater(
         app,
@@ -22,5 +24,5 @@ int main(int argc, char** argv)
             driver = updater::OpenSystemDriver();
             return *driver;
         },
-        store);
+        store, log);
 }

@@ -5,6 +5,7 @@
 #include "protocol/Frames.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace updater
 {
@@ -89,6 +90,17 @@ bool Purge(FormState& f)
     f.Link.PurgeLink();
     return f.Link.LinkStatus == 0;
 }
+
+// How far an identification got, for its support log line.
+struct Identification
+{
+    bool read = false; // the identification read was taken
+    bool rfAsked = false;
+    std::uint8_t rfMajor = 0, rfMinor = 0;
+    bool imageVersion = false; // the built-in image's version was read
+};
+
+void Identify(FormState& f, Identification& id);
 } // namespace
 
 bool AcceptedRfPair(std::uint8_t major, std::uint8_t minor)
@@ -98,6 +110,21 @@ bool AcceptedRfPair(std::uint8_t major, std::uint8_t minor)
 }
 
 void CheckDevice(FormState& f)
+{
+    Identification id;
+    Identify(f, id);
+    if (!id.read) return;
+    char rf[16] = "not asked", image[16] = "none";
+    if (id.rfAsked) std::snprintf(rf, sizeof rf, "%u.%u", id.rfMajor, id.rfMinor);
+    if (id.imageVersion)
+        std::snprintf(image, sizeof image, "v%s", FormatVersion(f.ImageVersion).c_str());
+    LogLine(f.Link.Log(), "identified: type %u, installed v%s, image %s, hardware %u, RF %s",
+            f.TypeCode, FormatVersion(f.InstalledVersion).c_str(), image, f.HardwareCode, rf);
+}
+
+namespace
+{
+void Identify(FormState& f, Identification& id)
 {
     TPRModule& link = f.Link;
     if (!Purge(f)) return UsbFailure(f);
@@ -125,6 +152,7 @@ void CheckDevice(FormState& f)
     f.TypeCode = link.Rx(3);
     f.InstalledVersion = link.Rx(5);
     f.HardwareCode = link.Rx(7);
+    id.read = true;
 
     f.PictureId = kIdlePicture;
     f.DeviceType = 0;
@@ -162,6 +190,9 @@ void CheckDevice(FormState& f)
     {
         AssignRequest(link, "IF");
         if (!Exchange(link, 6)) return ReadError(f);
+        id.rfAsked = true;
+        id.rfMajor = link.Rx(3);
+        id.rfMinor = link.Rx(4);
         if (!AcceptedRfPair(link.Rx(3), link.Rx(4))) return RfFirmwareFailure(f);
     }
 
@@ -179,6 +210,7 @@ void CheckDevice(FormState& f)
         f.HardwareCode <= 14 ? 34 : 2 * static_cast<std::size_t>(f.ImageLength) - 2;
     if (versionIndex >= f.ImageData.size()) return NotSupported(f);
     f.ImageVersion = DecodeDeviceByte(f.ImageData[versionIndex]);
+    id.imageVersion = true;
 
     f.Ui.SetStatusText(std::string(CategoryLabel(f.TypeCode)) + FormatVersion(f.InstalledVersion) +
                        "  -  Upgrading to: v" + FormatVersion(f.ImageVersion));
@@ -189,5 +221,6 @@ void CheckDevice(FormState& f)
     f.Ui.SetButtonEnabled(1, true);
     f.Ui.SetButtonEnabled(2, true);
 }
+} // namespace
 
 } // namespace updater

@@ -92,6 +92,7 @@ void TPRModule::SendFrame()
         LinkStatus = FT_DEVICE_NOT_OPENED;
         return;
     }
+    ++FramesSent;
     const auto length = static_cast<std::uint32_t>(std::clamp<std::int32_t>(TxLength, 0, 256));
     std::uint32_t written = 0;
     LinkStatus =

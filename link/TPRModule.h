@@ -7,6 +7,7 @@
 #pragma once
 
 #include "link/D2xx.h"
+#include "link/SupportLog.h"
 
 #include <array>
 #include <cstdint>
@@ -78,6 +79,13 @@ public:
     // True when reply positions 1.. hold exactly these letters (case included).
     bool RxStartsWith(std::string_view letters) const;
 
+    // Frames handed to the driver since the link was made: the exchanges of the support log.
+    std::uint32_t FramesSent = 0;
+
+    // Where the link and the procedures above it report (the null sink unless set).
+    SupportLog& Log() const { return *log_; }
+    void SetLog(SupportLog& log) { log_ = &log; }
+
     // True once CloseLink has closed the box.
     bool IsClosed() const { return closed_; }
     D2xx& Driver() { return driver_; }
@@ -88,6 +96,7 @@ private:
     void Purge(std::uint32_t mask);
 
     D2xx& driver_;
+    SupportLog* log_ = &NullSupportLog();
     bool closed_ = false;
 };
 

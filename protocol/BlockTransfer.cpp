@@ -27,8 +27,40 @@ void BlockDone(FormState& f)
 
 } // namespace
 
-bool RetryBudgetSpent(FormState& f, std::int16_t failure)
+const char* AttemptFailureName(AttemptFailure cause)
 {
+    switch (cause)
+    {
+    case AttemptFailure::Send:
+        return "send failed";
+    case AttemptFailure::NoReply:
+        return "no reply";
+    case AttemptFailure::Short:
+        return "short reply";
+    case AttemptFailure::Letters:
+        return "wrong letters";
+    case AttemptFailure::Checksum:
+        return "wrong checksum";
+    case AttemptFailure::Acknowledge:
+        return "not acknowledged";
+    case AttemptFailure::Data:
+        return "wrong data";
+    }
+    return "?";
+}
+
+AttemptFailure ExchangeFailure(const TPRModule& link)
+{
+    // A failed read leaves status 8; any other status is the driver's answer to the send.
+    if (link.LinkStatus != kReplyIncomplete) return AttemptFailure::Send;
+    return link.RxCount == 0 ? AttemptFailure::NoReply : AttemptFailure::Short;
+}
+
+bool RetryBudgetSpent(FormState& f, std::int16_t failure, AttemptFailure cause)
+{
+    LogLine(f.Link.Log(), "attempt failed: %c%c %d %s, %d of %d attempts left", f.Link.TxBuffer[0],
+            f.Link.TxBuffer[1], static_cast<int>(f.BlockAddress), AttemptFailureName(cause),
+            static_cast<int>(f.RetryBudget - 1), static_cast<int>(kRetryBudget));
     if (--f.RetryBudget > 0)
     {
         f.Link.DiscardReceived(); // status not examined: the next exchange tells
@@ -53,10 +85,14 @@ void WriteBlocks(FormState& f)
         BuildWriteFrame(f, &f.ImageData[f.BlockOffset], kBlockBytes);
         f.BlockOffset = static_cast<std::int16_t>(f.BlockOffset + kBlockBytes);
         // The frame stays in TxBuffer as built: a retry sends exactly the same bytes.
-        while (!(Exchange(f.Link, 3) && AcknowledgeOk(f.Link)))
+        for (;;)
         {
+            const bool linkOk = Exchange(f.Link, 3);
+            if (linkOk && AcknowledgeOk(f.Link)) break;
             f.Ui.Yield();
-            if (RetryBudgetSpent(f, -1)) return;
+            if (RetryBudgetSpent(f, -1,
+                                 linkOk ? AttemptFailure::Acknowledge : ExchangeFailure(f.Link)))
+                return;
         }
         BlockDone(f);
     }
@@ -79,20 +115,29 @@ void VerifyBlocks(FormState& f)
             }
             AssignRequest(f.Link, "RM", f.BlockAddress);
             f.FrameChecksum = AddressChecksum(f.BlockAddress);
-            bool good = Exchange(f.Link, 12) && f.Link.RxStartsWith("RM");
-            for (int i = 0; good && i < kBlockBytes; ++i)
+            AttemptFailure cause;
+            if (!Exchange(f.Link, 12))
+                cause = ExchangeFailure(f.Link);
+            else if (!f.Link.RxStartsWith("RM"))
+                cause = AttemptFailure::Letters;
+            else
             {
-                const std::uint8_t byte = f.Link.Rx(3 + i);
-                good = byte == f.ImageData[f.BlockOffset];
-                if (good)
+                bool good = true;
+                for (int i = 0; good && i < kBlockBytes; ++i)
                 {
-                    f.FrameChecksum ^= byte;
-                    ++f.BlockOffset;
+                    const std::uint8_t byte = f.Link.Rx(3 + i);
+                    good = byte == f.ImageData[f.BlockOffset];
+                    if (good)
+                    {
+                        f.FrameChecksum ^= byte;
+                        ++f.BlockOffset;
+                    }
                 }
+                if (good && f.Link.Rx(3 + kBlockBytes) == f.FrameChecksum) break;
+                cause = good ? AttemptFailure::Checksum : AttemptFailure::Data;
             }
-            if (good && f.Link.Rx(3 + kBlockBytes) == f.FrameChecksum) break;
             f.BlockOffset = blockOffset;
-            if (RetryBudgetSpent(f, -1)) return;
+            if (RetryBudgetSpent(f, -1, cause)) return;
         }
         BlockDone(f);
     }

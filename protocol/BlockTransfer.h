@@ -15,11 +15,29 @@ namespace updater
 
 constexpr std::int32_t kRetryBudget = 50;
 
-// Counts a failed attempt of a range loop (block or byte range). True when the budget is spent:
+// What went wrong in a failed attempt of a range loop: the frame did not go out, no reply, a
+// reply cut short, wrong reply letters, a wrong checksum, a write not acknowledged, a read-back
+// byte that differs from the image.
+enum class AttemptFailure : std::uint8_t
+{
+    Send,
+    NoReply,
+    Short,
+    Letters,
+    Checksum,
+    Acknowledge,
+    Data,
+};
+const char* AttemptFailureName(AttemptFailure cause);
+// The failure of an exchange that returned false, from what the link was left with.
+AttemptFailure ExchangeFailure(const TPRModule& link);
+
+// Counts a failed attempt of a range loop (block or byte range) and reports it to the support
+// log with its frame, address, cause and the attempts left. True when the budget is spent:
 // AbortFlag is then set to `failure` and the call gives up. Otherwise the frame is about to go
 // out again, and whatever the device sent after the failed read gave up (a reply that came
 // late) is discarded first, so that it is not taken for the answer to the resent frame.
-bool RetryBudgetSpent(FormState& f, std::int16_t failure);
+bool RetryBudgetSpent(FormState& f, std::int16_t failure, AttemptFailure cause);
 
 void WriteBlocks(FormState& f);
 void VerifyBlocks(FormState& f);

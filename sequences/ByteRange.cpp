@@ -42,7 +42,9 @@ void WriteByteRange(FormState& f)
             const bool linkOk = Exchange(f.Link, 3);
             if (linkOk && AcknowledgeOk(f.Link)) break;
             f.Ui.Yield();
-            if (RetryBudgetSpent(f, linkOk ? -1 : -2)) return;
+            if (linkOk ? RetryBudgetSpent(f, -1, AttemptFailure::Acknowledge)
+                       : RetryBudgetSpent(f, -2, ExchangeFailure(f.Link)))
+                return;
         }
         f.BlockAddress += n;
     }
@@ -68,9 +70,14 @@ void VerifyByteRange(FormState& f)
             }
             AssignRequest(f.Link, "RM", f.BlockAddress);
             f.FrameChecksum = AddressChecksum(f.BlockAddress);
-            if (!(Exchange(f.Link, n + 4) && f.Link.RxStartsWith("RM")))
+            if (!Exchange(f.Link, n + 4))
             {
-                if (RetryBudgetSpent(f, -2)) return;
+                if (RetryBudgetSpent(f, -2, ExchangeFailure(f.Link))) return;
+                continue;
+            }
+            if (!f.Link.RxStartsWith("RM"))
+            {
+                if (RetryBudgetSpent(f, -2, AttemptFailure::Letters)) return;
                 continue;
             }
             bool good = true;
@@ -82,7 +89,8 @@ void VerifyByteRange(FormState& f)
             }
             if (good && f.Link.Rx(3 + n) == f.FrameChecksum) break;
             f.Ui.Yield();
-            if (RetryBudgetSpent(f, -1)) return;
+            if (RetryBudgetSpent(f, -1, good ? AttemptFailure::Checksum : AttemptFailure::Data))
+                return;
         }
         f.BlockAddress += n;
     }

@@ -348,6 +348,8 @@ void BenchPanel::StartUpdater()
     framesBox_ = nullptr;
 
     window_ = std::make_unique<frmStart>(*box_, store_);
+    static StreamSupportLog log(stderr); // the product's support log, as the product writes it
+    window_->Link().SetLog(log);
     // Finished may arrive after this window has been replaced: only the current one counts.
     connect(
         window_.get(), &frmStart::Finished, this,

@@ -1,0 +1,199 @@
+// The support log on the simulated bench: the start-up, the identification and the end of a
+// flash, and every failed attempt of a range with its frame, address, cause and the attempts
+// left; the stream sink's time prefix.
+#include "support/Bench.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+namespace updater
+{
+namespace
+{
+
+using sim::BoxKind;
+using sim::Exchange;
+using testing::Bench;
+using ::testing::ElementsAre;
+using ::testing::MatchesRegex;
+
+struct RecordingLog : SupportLog
+{
+    std::vector<std::string> lines;
+    void Line(std::string_view text) override { lines.emplace_back(text); }
+};
+
+sim::DeviceSetup SetupFor(std::uint8_t type)
+{
+    sim::DeviceSetup d;
+    d.typeCode = type;
+    d.installedVersion = 0x21;
+    d.hardwareCode = 10;
+    d.rfMajor = 32;
+    d.rfMinor = 24;
+    return d;
+}
+
+struct LoggedBench : Bench
+{
+    explicit LoggedBench(std::uint8_t type) : Bench(BoxKind::SerialLink, SetupFor(type))
+    {
+        link.SetLog(log);
+    }
+    RecordingLog log;
+};
+
+TEST(SupportLog, StartIdentificationAndTheEndOfACleanFlash)
+{
+    LoggedBench b(1);
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    ASSERT_EQ(b.f.AbortFlag, 0);
+    const std::string upgrade = b.ui.statusText; // "Receiver: v2.1  -  Upgrading to: v..."
+    const std::size_t framesBefore = b.box.Frames().size();
+    b.form.Button_Click(1);
+    ASSERT_EQ(b.ui.statusText, "Flash Complete!");
+    const std::size_t frames = b.box.Frames().size() - framesBefore;
+
+    ASSERT_EQ(b.log.lines.size(), 3u);
+    EXPECT_EQ(b.log.lines[0], "start: Updater v5.8, driver simulated box, box Talvora Serial Link");
+    const std::string image = upgrade.substr(upgrade.rfind('v') + 1);
+    EXPECT_EQ(b.log.lines[1],
+              "identified: type 1, installed v2.1, image v" + image + ", hardware 10, RF 32.24");
+    EXPECT_THAT(b.log.lines[2],
+                MatchesRegex("flash end: Flash Complete!, " + std::to_string(frames) +
+                             " exchanges, [0-9]+\\.[0-9][0-9] s"));
+}
+
+TEST(SupportLog, ARefusedIdentificationIsLoggedWithWhatWasRead)
+{
+    sim::DeviceSetup d = SetupFor(1);
+    d.rfMajor = 31, d.rfMinor = 5; // an RF pair this updater does not work with
+    Bench b(BoxKind::DeviceProgrammer, d);
+    RecordingLog log;
+    b.link.SetLog(log);
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    EXPECT_THAT(log.lines, ElementsAre(::testing::_, "identified: type 1, installed v2.1, image "
+                                                     "none, hardware 10, RF 31.5"));
+}
+
+// A change to the first `count` exchanges of this command at this address.
+void Arm(Bench& b, const std::string& command, int address, int count,
+         std::function<void(Exchange&)> change)
+{
+    auto seen = std::make_shared<int>(0);
+    b.Device().faults.hook = [=](Exchange& ex)
+    {
+        if (ex.command == command && ex.address == address && ++*seen <= count) change(ex);
+    };
+}
+
+struct AttemptCase
+{
+    const char* name;
+    std::uint8_t type;
+    const char* command;
+    int address;
+    std::function<void(Exchange&)> change;
+    const char* line; // the one attempt line the fault leaves
+};
+
+const auto kRefuse = [](Exchange& ex) { ex.reply[2] = 0x00, ex.store = false; };
+
+class FailedAttempt : public ::testing::TestWithParam<AttemptCase>
+{
+};
+
+TEST_P(FailedAttempt, IsLoggedWithItsAddressCauseAndTheAttemptsLeft)
+{
+    const AttemptCase& c = GetParam();
+    LoggedBench b(c.type);
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    ASSERT_EQ(b.f.AbortFlag, 0);
+    b.log.lines.clear();
+    Arm(b, c.command, c.address, 1, c.change);
+    b.form.Button_Click(1);
+    EXPECT_EQ(b.ui.statusText, "Flash Complete!") << "one failed attempt is retried";
+    ASSERT_EQ(b.log.lines.size(), 2u);
+    EXPECT_EQ(b.log.lines[0], c.line);
+    EXPECT_THAT(b.log.lines[1], ::testing::StartsWith("flash end: Flash Complete!, "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, FailedAttempt,
+    ::testing::Values(
+        // Word-addressed blocks (type 1: the default family).
+        AttemptCase{"BlockRefused", 1, "WM", 100, kRefuse,
+                    "attempt failed: WM 100 not acknowledged, 49 of 50 attempts left"},
+        AttemptCase{"BlockNoReply", 1, "WM", 3072, [](Exchange& ex) { ex.reply.clear(); },
+                    "attempt failed: WM 3072 no reply, 49 of 50 attempts left"},
+        AttemptCase{"BlockShortAck", 1, "WM", 3076, [](Exchange& ex) { ex.reply.resize(1); },
+                    "attempt failed: WM 3076 short reply, 49 of 50 attempts left"},
+        AttemptCase{"BlockLetters", 1, "RM", 3080, [](Exchange& ex) { ex.reply[1] = 'X'; },
+                    "attempt failed: RM 3080 wrong letters, 49 of 50 attempts left"},
+        AttemptCase{"BlockData", 1, "RM", 3084, [](Exchange& ex) { ex.reply[5] ^= 0x40; },
+                    "attempt failed: RM 3084 wrong data, 49 of 50 attempts left"},
+        AttemptCase{"BlockChecksum", 1, "RM", 3088, [](Exchange& ex) { ex.reply[10] ^= 0x01; },
+                    "attempt failed: RM 3088 wrong checksum, 49 of 50 attempts left"},
+        // Byte-addressed ranges (type 12: image 106 from byte 3072).
+        AttemptCase{"RangeRefused", 12, "WM", 3136, kRefuse,
+                    "attempt failed: WM 3136 not acknowledged, 49 of 50 attempts left"},
+        AttemptCase{"RangeShortRead", 12, "RM", 3088, [](Exchange& ex) { ex.reply.resize(9); },
+                    "attempt failed: RM 3088 short reply, 49 of 50 attempts left"},
+        AttemptCase{"RangeLetters", 12, "RM", 3104, [](Exchange& ex) { ex.reply[0] = 'r'; },
+                    "attempt failed: RM 3104 wrong letters, 49 of 50 attempts left"},
+        AttemptCase{"RangeData", 12, "RM", 3120, [](Exchange& ex) { ex.reply[3] ^= 0x01; },
+                    "attempt failed: RM 3120 wrong data, 49 of 50 attempts left"},
+        AttemptCase{"RangeChecksum", 12, "RM", 3136, [](Exchange& ex) { ex.reply[18] ^= 0x01; },
+                    "attempt failed: RM 3136 wrong checksum, 49 of 50 attempts left"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SupportLog, AFailedFlashLeavesEveryAttemptAndItsEnd)
+{
+    LoggedBench b(12);
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    b.log.lines.clear();
+    Arm(b, "WM", 3200, 50, kRefuse);
+    b.form.Button_Click(1);
+    ASSERT_EQ(b.ui.messages.size(), 1u);
+    EXPECT_EQ(b.ui.messages[0].title, "Write Failure!");
+    ASSERT_EQ(b.log.lines.size(), 51u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(b.log.lines[i], "attempt failed: WM 3200 not acknowledged, " +
+                                      std::to_string(49 - i) + " of 50 attempts left");
+    EXPECT_THAT(b.log.lines[50], MatchesRegex("flash end: failed, [0-9]+ exchanges, .* s"));
+}
+
+TEST(SupportLog, TheStreamSinkPrefixesTheTimeOfDay)
+{
+    std::tm moment{};
+    moment.tm_year = 126, moment.tm_mon = 11, moment.tm_mday = 12;
+    moment.tm_hour = 9, moment.tm_min = 5, moment.tm_sec = 3, moment.tm_isdst = -1;
+    const auto t =
+        std::chrono::system_clock::from_time_t(std::mktime(&moment)) + std::chrono::milliseconds(7);
+    EXPECT_EQ(StreamSupportLog::TimeOfDay(t), "09:05:03.007");
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    StreamSupportLog log(file);
+    LogLine(log, "attempt failed: %s %d", "WM", 4092);
+    LogLine(NullSupportLog(), "never %s", "formatted");
+    std::rewind(file);
+    char text[128] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    EXPECT_THAT(std::string(text, n),
+                MatchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\\.[0-9][0-9][0-9] attempt failed: "
+                             "WM 4092\n"));
+    EXPECT_FALSE(NullSupportLog().On());
+}
+
+} // namespace
+} // namespace updater

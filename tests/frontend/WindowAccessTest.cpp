@@ -1,0 +1,348 @@
+// The window for keyboard and screen-reader users, and at high scale factors, on the offscreen
+// platform: a whole update with Enter alone, the accessible tree in every state, the support
+// log of the messages shown, and the picture and layout at
+// the scale factor this run was started with (QT_SCALE_FACTOR; the suite runs it at 1, 1.5
+// and 2).
+#include "frontend/frmStart.h"
+#include "images/BuiltInImages.h"
+#include "sim/SimBox.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace updater
+{
+namespace
+{
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct RecordingLog : SupportLog
+{
+    std::vector<std::string> lines;
+    void Line(std::string_view text) override { lines.emplace_back(text); }
+};
+
+struct Window
+{
+    explicit Window(std::uint8_t type, bool inProgrammingMode = true)
+        : box(sim::BoxKind::DeviceProgrammer, Setup(type, inProgrammingMode)), window(box, store)
+    {
+        window.Link().SetLog(log);
+    }
+    static sim::DeviceSetup Setup(std::uint8_t type, bool inProgrammingMode)
+    {
+        sim::DeviceSetup d;
+        d.typeCode = type;
+        d.installedVersion = 0x21;
+        d.inProgrammingMode = inProgrammingMode;
+        return d;
+    }
+    // Enter (the main key or the keypad's) on whatever has the keyboard focus.
+    void Enter(Qt::Key key = Qt::Key_Return)
+    {
+        QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
+        QKeyEvent press(QEvent::KeyPress, key,
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+    }
+    QWidget* Focus() const { return window.focusWidget(); }
+
+    RecordingLog log;
+    BuiltInImages store;
+    sim::SimBox box;
+    frmStart window;
+};
+
+// Answers each message box with OK and keeps its title.
+class OkAnswerer : public QObject
+{
+public:
+    std::vector<QString> titles;
+    OkAnswerer()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this]
+                         {
+                             auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (!box || !box->isVisible() || box->property("seen").toBool())
+                                 return;
+                             box->setProperty("seen", true);
+                             titles.push_back(box->windowTitle());
+                             box->button(QMessageBox::Ok)->click();
+                         });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// At the flash's n-th yield, runs `act` (the flash's yields are passes of the event loop).
+void AtYield(int n, std::function<void()> act)
+{
+    QTimer::singleShot(0, [n, act] { n > 1 ? AtYield(n - 1, act) : act(); });
+}
+
+TEST(Keyboard, AWholeUpdateWithEnterAlone)
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+    {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "keypad Enter");
+        OkAnswerer answers;
+        Window w(12); // image 106: bytes 3072 to 8191
+        ASSERT_TRUE(w.window.Start());
+        EXPECT_EQ(w.Focus(), w.window.Button(0)) << "idle: Find Device";
+
+        w.Enter(key);
+        EXPECT_EQ(w.window.DeviceName()->text(), "6 channel Orix-AS receiver");
+        EXPECT_EQ(w.Focus(), w.window.Button(1)) << "identified: Flash Device";
+
+        // Escape during the flash is ignored: no question, the flash goes on.
+        AtYield(30,
+                [&]
+                {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(&w.window, &escape);
+                });
+        w.Enter(key);
+        EXPECT_EQ(w.window.StatusText()->text(), "Flash Complete!");
+        EXPECT_FALSE(w.window.Unloaded());
+        EXPECT_EQ(w.Focus(), w.window.Button(3)) << "after the flash: Ok!";
+        const auto& memory = w.box.device->memory;
+        const auto& image = w.window.Form().f.ImageData;
+        ASSERT_EQ(image.size(), 8192u);
+        EXPECT_TRUE(std::equal(image.begin() + 3072, image.end(), memory.begin() + 3072));
+
+        w.Enter(key);
+        EXPECT_EQ(w.window.StatusText()->text(),
+                  "Put device in programming mode and click button below");
+        EXPECT_EQ(w.Focus(), w.window.Button(0)) << "idle again: Find Device";
+        EXPECT_THAT(answers.titles, IsEmpty());
+    }
+}
+
+TEST(Keyboard, AfterAFailureTheFocusIsOnFindDeviceAndTheTabOrderIsKept)
+{
+    OkAnswerer answers;
+    Window w(1, /*inProgrammingMode=*/false);
+    ASSERT_TRUE(w.window.Start());
+    w.Enter();
+    EXPECT_THAT(answers.titles, ElementsAre("Check Device"));
+    EXPECT_EQ(w.Focus(), w.window.Button(0));
+
+    // Tab visits the buttons in their order: Find Device, Flash Device, Abort Flash, Ok! (the
+    // pictures, lines and progress bar in between take no focus).
+    std::vector<QString> chain;
+    QWidget* at = w.window.Button(0);
+    do
+    {
+        if (at->focusPolicy() & Qt::TabFocus) chain.push_back(at->objectName());
+        at = at->nextInFocusChain();
+    } while (at != w.window.Button(0));
+    EXPECT_THAT(chain, ElementsAre("Button0", "Button1", "Button2", "Button3"));
+}
+
+// The window's accessible children as a screen reader finds them: "role: name | description"
+// for each one shown.
+std::vector<std::string> AccessibleTree(QWidget& window)
+{
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
+    std::vector<std::string> tree;
+    for (int i = 0; root && i < root->childCount(); ++i)
+    {
+        QAccessibleInterface* child = root->child(i);
+        if (child->state().invisible) continue;
+        const char* role = child->role() == QAccessible::Button        ? "button"
+                           : child->role() == QAccessible::ProgressBar ? "progress bar"
+                           : child->role() == QAccessible::Graphic     ? "picture"
+                           : child->role() == QAccessible::StaticText  ? "text"
+                                                                       : "other";
+        tree.push_back(std::string(role) + ": " + child->text(QAccessible::Name).toStdString() +
+                       " | " + child->text(QAccessible::Description).toStdString());
+    }
+    return tree;
+}
+
+constexpr const char* kStatusHelp = "What the updater is doing, or how the last step ended";
+
+TEST(Accessibility, EveryControlShownHasANameInEveryState)
+{
+    OkAnswerer answers;
+    Window w(12);
+    ASSERT_TRUE(w.window.Start());
+    EXPECT_THAT(AccessibleTree(w.window),
+                ElementsAre("picture: Device picture | No device identified",
+                            "text: No device identified | The device found",
+                            std::string("text: Put device in programming mode and click button "
+                                        "below | ") +
+                                kStatusHelp,
+                            "button: Find Device | "));
+
+    w.window.Button(0)->click();
+    const std::string upgrade = w.window.StatusText()->text().toStdString();
+    EXPECT_THAT(upgrade, ::testing::StartsWith("Receiver: v2.1  -  Upgrading to: v"));
+    EXPECT_THAT(AccessibleTree(w.window),
+                ElementsAre("picture: Device picture | Picture of the 6 channel Orix-AS receiver",
+                            "text: 6 channel Orix-AS receiver | The device found",
+                            "text: " + upgrade + " | " + kStatusHelp, "button: Flash Device | ",
+                            "button: Abort Flash | "));
+
+    std::vector<std::string> flashing;
+    AtYield(20, [&] { flashing = AccessibleTree(w.window); });
+    w.window.Button(1)->click();
+    EXPECT_THAT(flashing,
+                ElementsAre("picture: Device picture | Picture of the 6 channel Orix-AS receiver",
+                            "text: 6 channel Orix-AS receiver | The device found",
+                            std::string("text: Flashing device... | ") + kStatusHelp,
+                            "progress bar: Flash progress | How much of the device has been "
+                            "written and read back"));
+    EXPECT_THAT(AccessibleTree(w.window),
+                ElementsAre("picture: Device picture | Picture of the 6 channel Orix-AS receiver",
+                            "text: 6 channel Orix-AS receiver | The device found",
+                            std::string("text: Flash Complete! | ") + kStatusHelp,
+                            "button: Ok! | "));
+    EXPECT_THAT(answers.titles, IsEmpty());
+}
+
+// Keeps the accessibility events that name the status line.
+std::vector<std::string>* statusEvents = nullptr;
+QObject* statusLine = nullptr;
+void KeepStatusEvent(QAccessibleEvent* event)
+{
+    if (statusEvents && event->object() == statusLine && event->type() == QAccessible::NameChanged)
+        statusEvents->push_back(QAccessible::queryAccessibleInterface(statusLine)
+                                    ->text(QAccessible::Name)
+                                    .toStdString());
+}
+
+TEST(Announce, EachChangeOfTheStatusLineIsAnnouncedOnce)
+{
+    // The desktop's accessibility bridge connects to its bus after start-up.
+    for (int i = 0; i < 100 && !QAccessible::isActive(); ++i)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    if (!QAccessible::isActive())
+    {
+        // scripts/accessibility runs this on a desktop bus and requires the bridge.
+        if (!qEnvironmentVariableIsEmpty("UPDATER_REQUIRE_ACCESSIBILITY"))
+            FAIL() << "the accessibility bridge did not come up";
+        GTEST_SKIP() << "no accessibility bridge on this platform";
+    }
+    OkAnswerer answers;
+    Window w(1, /*inProgrammingMode=*/false);
+    ASSERT_TRUE(w.window.Start());
+    std::vector<std::string> events;
+    statusEvents = &events;
+    statusLine = w.window.StatusText();
+    const auto previous = QAccessible::installUpdateHandler(KeepStatusEvent);
+    w.window.Button(0)->click(); // no device: the message, then idle again
+    QAccessible::installUpdateHandler(previous);
+    statusEvents = nullptr;
+    EXPECT_THAT(events, ElementsAre("Checking Device...",
+                                    "Put device in programming mode and click button below"));
+    EXPECT_THAT(answers.titles, ElementsAre("Check Device"));
+}
+
+TEST(SupportLog, TheWindowLogsStartUpAndEveryMessageItShows)
+{
+    OkAnswerer answers;
+    Window w(1, /*inProgrammingMode=*/false);
+    ASSERT_TRUE(w.window.Start());
+    w.window.Button(0)->click();
+    EXPECT_THAT(w.log.lines,
+                ElementsAre("start: Updater v5.8, driver simulated box, box Talvora Device "
+                            "Programmer",
+                            "message: Check Device: No device detected!"));
+
+    OkAnswerer none;
+    sim::SimBox noBox(sim::BoxKind::None);
+    BuiltInImages store;
+    frmStart lonely(noBox, store);
+    RecordingLog log;
+    lonely.Link().SetLog(log);
+    EXPECT_FALSE(lonely.Start());
+    EXPECT_THAT(log.lines,
+                ElementsAre("start: Updater v5.8, driver simulated box, box none found",
+                            "message: Hardware Not Present: Serial Link, TPR, or Telemetry "
+                            "Station not found!"));
+}
+
+// --- scale factors ---
+
+double ScaleFactor()
+{
+    const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+    return factor.isEmpty() ? 1.0 : factor.toDouble();
+}
+
+std::set<QRgb> Colours(const QImage& image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+    return colours;
+}
+
+TEST(HiDpi, TheLayoutStaysInDeviceIndependentPixelsAndThePictureIsScaledSmoothly)
+{
+    const double scale = ScaleFactor();
+    SCOPED_TRACE(scale);
+    Window w(1);
+    ASSERT_TRUE(w.window.Start());
+    EXPECT_DOUBLE_EQ(w.window.devicePixelRatioF(), scale);
+    EXPECT_EQ(w.window.size(), QSize(314, 268));
+    EXPECT_EQ(w.window.Picture1()->geometry(), QRect(75, 24, 164, 124));
+    EXPECT_EQ(w.window.StatusText()->geometry(), QRect(24, 184, 265, 17));
+    EXPECT_EQ(w.window.Button(0)->geometry(), QRect(97, 216, 121, 33));
+    EXPECT_EQ(w.window.ProgressBar()->geometry(), QRect(73, 218, 169, 29));
+
+    const QPixmap shown = w.window.Picture1()->pixmap();
+    EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(160, 120));
+    EXPECT_EQ(shown.size(), QSize(160, 120) * scale) << "one pixmap pixel per screen pixel";
+    // Smooth scaling blends neighbouring pixels into colours the picture does not have; an
+    // enlargement pixel by pixel would keep exactly the picture's own.
+    QPixmap source;
+    const auto bytes = w.store.Bitmap(100);
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(source.loadFromData(bytes->data(), static_cast<uint>(bytes->size()), "BMP"));
+    const auto own = Colours(source.toImage()), drawn = Colours(shown.toImage());
+    if (scale == 1.0)
+        EXPECT_EQ(drawn, own);
+    else
+        EXPECT_GT(drawn.size(), own.size());
+
+    // The icon has an image of at least 32 device-independent pixels' worth of screen pixels.
+    const QList<QSize> sizes = w.window.windowIcon().availableSizes();
+    EXPECT_TRUE(
+        std::any_of(sizes.begin(), sizes.end(), [&](QSize s) { return s.width() >= 32 * scale; }));
+}
+
+} // namespace
+} // namespace updater
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Updater");
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
