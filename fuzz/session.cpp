@@ -14,6 +14,9 @@
 
 #include "identify/DeviceTypeTable.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace
 {
 
@@ -101,6 +104,16 @@ private:
     int at_ = 0;
 };
 
+// With UPDATER_FUZZ_REPORT set (replaying a corpus), one line per session: the device, the box
+// and how the session ended.
+void Report(const sim::DeviceSetup& setup, sim::BoxKind kind, const std::string& outcome)
+{
+    static const bool on = std::getenv("UPDATER_FUZZ_REPORT") != nullptr;
+    if (on)
+        std::printf("session: type %u v%02X on %s: %s\n", setup.typeCode, setup.installedVersion,
+                    sim::BoxName(kind), outcome.c_str());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -132,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool offered = b.ui.buttonVisible[1] && b.ui.buttonEnabled[1] && b.f.AbortFlag == 0;
     if (!offered)
     {
+        Report(setup, kind, "refused: " + (b.ui.messages.empty() ? "" : b.ui.messages[0].text));
         FUZZ_CHECK(b.ui.messages.size() == 1, "\"Find Device\" failed with %zu messages",
                    b.ui.messages.size());
         return 0;
@@ -140,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     b.form.Button_Click(1);
 
     const int exchanges = b.box.device->ExchangeCount();
+    Report(setup, kind, b.ui.messages.empty() ? b.ui.statusText : b.ui.messages[0].text);
     FUZZ_CHECK(exchanges <= kExchangeBound, "%d exchanges in one session", exchanges);
     if (b.ui.statusText == "Flash Complete!")
     {
