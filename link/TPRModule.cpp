@@ -169,7 +169,8 @@ void TPRModule::Purge(std::uint32_t mask)
 void TPRModule::AssignTx(std::string_view leading)
 {
     TxBuffer.fill(' ');
-    std::memcpy(TxBuffer.data(), leading.data(), std::min(leading.size(), TxBuffer.size()));
+    // std::copy_n rather than memcpy: an empty view may carry no pointer at all.
+    std::copy_n(leading.begin(), std::min(leading.size(), TxBuffer.size()), TxBuffer.begin());
 }
 
 bool TPRModule::RxStartsWith(std::string_view letters) const

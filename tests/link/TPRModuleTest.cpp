@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace updater
 {
 namespace
@@ -304,6 +306,28 @@ TEST(SendFrame, AFailedWriteOnTheSerialLinkIsReportedAndNotReadOver)
     link.SendFrame();
     EXPECT_EQ(link.LinkStatus, FT_IO_ERROR);
     EXPECT_TRUE(box.Calls("Read").empty());
+}
+
+// The padding rule of TxBuffer: the leading part from position 1, spaces after it, at most 256
+// bytes. An empty part, even one without a pointer, leaves only spaces.
+TEST(AssignTx, PadsWithSpacesAndTruncatesAt256)
+{
+    SimBox box;
+    TPRModule link(box);
+    link.TxBuffer.fill(0xAA);
+    link.AssignTx(std::string("EX\0\x01", 4));
+    EXPECT_EQ(Hex({link.TxBuffer.begin(), link.TxBuffer.begin() + 6}), "45 58 00 01 20 20");
+    EXPECT_EQ(link.TxBuffer.back(), ' ');
+
+    link.AssignTx(std::string(300, 'x'));
+    EXPECT_EQ(link.Tx(256), 'x');
+
+    for (std::string_view empty : {std::string_view(), std::string_view("")})
+    {
+        link.TxBuffer.fill(0xAA);
+        link.AssignTx(empty);
+        EXPECT_EQ(std::count(link.TxBuffer.begin(), link.TxBuffer.end(), ' '), 256);
+    }
 }
 
 // --- closing ---

@@ -1,0 +1,81 @@
+#include "Bench.h"
+
+#include "identify/DeviceTypeTable.h"
+#include "images/FirmwareImage.h"
+
+#include <algorithm>
+
+namespace updater::fuzz
+{
+
+std::optional<std::vector<std::uint8_t>> ReplyTaken(const sim::SimBox& box,
+                                                    const std::vector<std::uint8_t>& request)
+{
+    std::optional<std::vector<std::uint8_t>> reply;
+    std::size_t echo = 0;
+    for (const auto& call : box.log)
+    {
+        if (call.name == "Write" && call.result == FT_OK)
+        {
+            if (reply) break;
+            if (call.bytes.size() >= request.size() &&
+                std::equal(request.begin(), request.end(), call.bytes.begin()))
+            {
+                reply.emplace();
+                echo = box.kind == sim::BoxKind::SerialLink ? call.bytes.size() : 0;
+            }
+        }
+        else if (call.name == "Purge" && reply)
+            break;
+        else if (call.name == "Read" && reply)
+            reply->insert(reply->end(), call.bytes.begin(), call.bytes.end());
+    }
+    if (reply) reply->erase(reply->begin(), reply->begin() + std::min(echo, reply->size()));
+    return reply;
+}
+
+bool ReadReplyValid(const std::vector<std::uint8_t>& reply, int address, int n)
+{
+    if (reply.size() < static_cast<std::size_t>(3 + n) || reply[0] != 'R' || reply[1] != 'M')
+        return false;
+    std::uint8_t sum = 0x08 ^ (address & 0xFF) ^ ((address >> 8) & 0xFF);
+    for (int i = 0; i < n; ++i) sum ^= reply[2 + i];
+    return reply[2 + n] == sum;
+}
+
+std::optional<std::vector<std::uint8_t>> ExpectedMemory(const ImageStore& store,
+                                                        const sim::DeviceSetup& setup,
+                                                        const std::vector<std::uint8_t>& before)
+{
+    const auto row = FindDeviceType(setup.typeCode);
+    if (!row) return std::nullopt;
+    std::vector<std::uint8_t> resource, image;
+    std::int16_t abort = 0;
+    UnscrambleImage(store, row->deviceType, row->imageLength, resource, image, abort);
+    if (abort != 0) return std::nullopt;
+    auto memory = before;
+    auto copy = [&](std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i <= to; ++i) memory.at(i) = image.at(i);
+    };
+    switch (FamilyOf(row->deviceType))
+    {
+    case FlashFamily::Default:
+        copy(0, 8191);
+        break;
+    case FlashFamily::Type105: // words 0-15 never written; bytes 32 and 48-63 keep the device's
+        copy(33, 47);
+        copy(64, 8191);
+        break;
+    case FlashFamily::SingleRange:
+        copy(3072, 2 * static_cast<std::size_t>(row->imageLength) - 1);
+        break;
+    case FlashFamily::Expander: // the low range too when coming from 1.7 or older
+        copy(2048, 16383);
+        if (row->deviceType != 400 && setup.installedVersion <= 0x17) copy(256, 2047);
+        break;
+    }
+    return memory;
+}
+
+} // namespace updater::fuzz
