@@ -79,7 +79,8 @@ public:
     virtual FtStatus SetTimeouts(FtHandle h, std::uint32_t readMs, std::uint32_t writeMs) = 0;
     // Returns when n bytes are accepted, or when the write time-out has run out (a backend
     // bounds a write whose time-out is 0 too); *written tells how many were.
-    virtual FtStatus Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32_t* written) = 0;
+    virtual FtStatus Write(FtHandle h, const void* buf, std::uint32_t n,
+                           std::uint32_t* written) = 0;
     // Returns when n bytes have arrived or the read time-out has run out; *got tells how many.
     virtual FtStatus Read(FtHandle h, void* buf, std::uint32_t n, std::uint32_t* got) = 0;
     virtual FtStatus Purge(FtHandle h, std::uint32_t mask) = 0;
