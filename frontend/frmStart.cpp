@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,21 @@ QPixmap PixmapOf(std::optional<ByteView> bytes, const char* format)
     QPixmap pixmap;
     if (bytes) pixmap.loadFromData(bytes->data(), static_cast<uint>(bytes->size()), format);
     return pixmap;
+}
+
+// The two text lines keep their fixed width; a line wider than its label at the window's font
+// (the prompt is, with most desktop fonts) is shown in a font just small enough to fit whole,
+// rather than cut off at both ends.
+void FitText(QLabel* label, const QString& text)
+{
+    QFont font = label->parentWidget() ? label->parentWidget()->font() : label->font();
+    constexpr double kSmallestPoints = 6;
+    const int room = label->contentsRect().width() - 2;
+    while (font.pointSizeF() > kSmallestPoints &&
+           QFontMetricsF(font).horizontalAdvance(text) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+    label->setText(text);
 }
 } // namespace
 
@@ -231,14 +247,14 @@ void frmStart::SetCaption(const std::string& text)
 // Complete!" or a failure as it appears.
 void frmStart::SetStatusText(const std::string& text)
 {
-    status_->setText(QString::fromStdString(text));
+    FitText(status_, QString::fromStdString(text));
 }
 // The device line is empty while no device is identified, so its name is set here: it names
 // the device, or says that none is identified. The picture's description follows it.
 void frmStart::SetDeviceName(const std::string& text)
 {
     const QString line = QString::fromStdString(text);
-    deviceName_->setText(line);
+    FitText(deviceName_, line);
     deviceName_->setAccessibleName(line.isEmpty() ? QString("No device identified") : line);
     picture_->setAccessibleDescription(line.isEmpty() ? QString("No device identified")
                                                       : "Picture of the " + line);

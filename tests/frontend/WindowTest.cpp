@@ -149,6 +149,12 @@ TEST(Window, StartsIdleOnEachBoxWithItsCaptionAndGeometry)
     EXPECT_EQ(w.window.StatusText()->alignment(), Qt::AlignCenter);
     EXPECT_FALSE(w.window.windowIcon().isNull());
     EXPECT_EQ(w.window.Picture1()->pixmap().size(), QSize(160, 120));
+    // The prompt is wider than its fixed line at most desktop fonts: it is shown whole, in a
+    // smaller font, not cut off at both ends.
+    QLabel* status = w.window.StatusText();
+    EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->text()),
+              status->contentsRect().width());
+    EXPECT_EQ(status->geometry(), QRect(24, 184, 265, 17));
 }
 
 TEST(Window, WithoutABoxOnlyTheHardwareMessageIsShownWithWhatWasSeenAsDetails)
