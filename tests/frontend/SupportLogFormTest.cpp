@@ -19,7 +19,15 @@ using sim::BoxKind;
 using sim::Exchange;
 using testing::Bench;
 using ::testing::ElementsAre;
-using ::testing::MatchesRegex;
+
+// The text with every digit replaced by '9': time and counts compared by their form, the same
+// way on every platform (GoogleTest's regular expressions differ between Linux and Windows).
+std::string Shape(std::string text)
+{
+    for (char& c : text)
+        if (c >= '0' && c <= '9') c = '9';
+    return text;
+}
 
 struct RecordingLog : SupportLog
 {
@@ -64,9 +72,10 @@ TEST(SupportLog, StartIdentificationAndTheEndOfACleanFlash)
     const std::string image = upgrade.substr(upgrade.rfind('v') + 1);
     EXPECT_EQ(b.log.lines[1],
               "identified: type 1, installed v2.1, image v" + image + ", hardware 10, RF 32.24");
-    EXPECT_THAT(b.log.lines[2],
-                MatchesRegex("flash end: Flash Complete!, " + std::to_string(frames) +
-                             " exchanges, [0-9]+\\.[0-9][0-9] s"));
+    EXPECT_TRUE(b.log.lines[2].starts_with("flash end: Flash Complete!, " + std::to_string(frames) +
+                                           " exchanges, "))
+        << b.log.lines[2];
+    EXPECT_TRUE(Shape(b.log.lines[2]).ends_with(".99 s")) << b.log.lines[2];
 }
 
 TEST(SupportLog, ARefusedIdentificationIsLoggedWithWhatWasRead)
@@ -168,7 +177,9 @@ TEST(SupportLog, AFailedFlashLeavesEveryAttemptAndItsEnd)
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(b.log.lines[i], "attempt failed: WM 3200 not acknowledged, " +
                                       std::to_string(49 - i) + " of 50 attempts left");
-    EXPECT_THAT(b.log.lines[50], MatchesRegex("flash end: failed, [0-9]+ exchanges, .* s"));
+    EXPECT_TRUE(Shape(b.log.lines[50]).starts_with("flash end: failed, 99 exchanges, "))
+        << b.log.lines[50];
+    EXPECT_TRUE(b.log.lines[50].ends_with(" s")) << b.log.lines[50];
 }
 
 TEST(SupportLog, TheStreamSinkPrefixesTheTimeOfDay)
@@ -189,9 +200,8 @@ TEST(SupportLog, TheStreamSinkPrefixesTheTimeOfDay)
     char text[128] = {};
     const std::size_t n = std::fread(text, 1, sizeof text - 1, file);
     std::fclose(file);
-    EXPECT_THAT(std::string(text, n),
-                MatchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\\.[0-9][0-9][0-9] attempt failed: "
-                             "WM 4092\n"));
+    EXPECT_EQ(Shape(std::string(text, n)), "99:99:99.999 attempt failed: WM 9999\n");
+    EXPECT_TRUE(std::string(text, n).ends_with(" attempt failed: WM 4092\n"));
     EXPECT_FALSE(NullSupportLog().On());
 }
 
