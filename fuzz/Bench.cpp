@@ -2,6 +2,7 @@
 
 #include "identify/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
+#include "workbench/FlashOutcome.h"
 
 #include <algorithm>
 
@@ -53,29 +54,7 @@ std::optional<std::vector<std::uint8_t>> ExpectedMemory(const ImageStore& store,
     std::int16_t abort = 0;
     UnscrambleImage(store, row->deviceType, row->imageLength, resource, image, abort);
     if (abort != 0) return std::nullopt;
-    auto memory = before;
-    auto copy = [&](std::size_t from, std::size_t to)
-    {
-        for (std::size_t i = from; i <= to; ++i) memory.at(i) = image.at(i);
-    };
-    switch (FamilyOf(row->deviceType))
-    {
-    case FlashFamily::Default:
-        copy(0, 8191);
-        break;
-    case FlashFamily::Type105: // words 0-15 never written; bytes 32 and 48-63 keep the device's
-        copy(33, 47);
-        copy(64, 8191);
-        break;
-    case FlashFamily::SingleRange:
-        copy(3072, 2 * static_cast<std::size_t>(row->imageLength) - 1);
-        break;
-    case FlashFamily::Expander: // the low range too when coming from 1.7 or older
-        copy(2048, 16383);
-        if (row->deviceType != 400 && setup.installedVersion <= 0x17) copy(256, 2047);
-        break;
-    }
-    return memory;
+    return bench::MemoryAfterUpdate(*row, setup.installedVersion, before, image);
 }
 
 } // namespace updater::fuzz
