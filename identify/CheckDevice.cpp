@@ -91,6 +91,33 @@ bool Purge(FormState& f)
     return f.Link.LinkStatus == 0;
 }
 
+// Confirming reads. A read reply's checksum is the XOR of its bytes, so two errors in the same
+// bit of two bytes cancel out: the same bit of the type byte and the checksum turns one device
+// into another, whose firmware would then be written and read back as "complete". A read taken
+// twice with the same request and answered the same, byte for byte, needs that pair of errors
+// twice over. Both reads are plain memory reads that every loader answers.
+enum class Confirmation
+{
+    Same,
+    Differs,   // the second reply is not the first, or it did not arrive in full
+    LinkFailed // the purge after the second read failed
+};
+
+// Sends the "RM" request for `address` again, takes as many reply bytes as the first read took
+// (positions 1..n of RxBuffer: 12 on word-addressed loaders, trailing byte included; 19, up to
+// the checksum, on byte-addressed ones), purges, and compares them all.
+Confirmation ConfirmRead(FormState& f, std::int32_t address, int n)
+{
+    const auto first = f.Link.RxBuffer; // the first reply, before the second overwrites it
+    TPRModule& link = f.Link;
+    AssignRequest(link, "RM", address);
+    const bool arrived = Exchange(link, n);
+    const bool same =
+        arrived && std::equal(first.begin(), first.begin() + n, link.RxBuffer.begin());
+    if (!Purge(f)) return Confirmation::LinkFailed; // also drops the reply's trailing bytes
+    return same ? Confirmation::Same : Confirmation::Differs;
+}
+
 // How far an identification got, for its support log line.
 struct Identification
 {
@@ -148,6 +175,20 @@ void Identify(FormState& f, Identification& id)
     if (!lettersOk) return ReadError(f);
     if (dataBytes > 0 && !ReplyChecksumOk(link, kIdentificationAddress, dataBytes))
         return ReadError(f);
+    // A device this updater knows is read again: the same reply, or a read error. (A type byte
+    // without a row is refused before anything is written, whatever the reply holds.)
+    if (dataBytes > 0)
+    {
+        switch (ConfirmRead(f, kIdentificationAddress, std::max(12, 3 + dataBytes)))
+        {
+        case Confirmation::Same:
+            break;
+        case Confirmation::Differs:
+            return ReadError(f);
+        case Confirmation::LinkFailed:
+            return UsbFailure(f);
+        }
+    }
     DecodeReply(link, 3, 12);
     f.TypeCode = link.Rx(3);
     f.InstalledVersion = link.Rx(5);
@@ -173,6 +214,16 @@ void Identify(FormState& f, Identification& id)
         AssignRequest(link, "RM", top);
         if (!Exchange(link, 19)) return ReadError(f);
         if (!link.RxStartsWith("RM") || !ReplyChecksumOk(link, top, 16)) return ReadError(f);
+        if (!Purge(f)) return UsbFailure(f); // the reply's trailing byte
+        switch (ConfirmRead(f, top, 19))
+        {
+        case Confirmation::Same:
+            break;
+        case Confirmation::Differs:
+            return ReadError(f);
+        case Confirmation::LinkFailed:
+            return UsbFailure(f);
+        }
         DecodeReply(link, 3, 18);
         const std::uint8_t p17 = link.Rx(17), p18 = link.Rx(18);
         if (p17 != 0)

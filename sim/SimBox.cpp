@@ -225,8 +225,17 @@ FtStatus SimBox::Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32
     if (call.result != FT_OK) return Log(std::move(call));
 
     const auto fault = DriverFault(true);
-    const auto* bytes = static_cast<const std::uint8_t*>(buf);
-    if (keepLog) call.bytes.assign(bytes, bytes + n);
+    const auto* sent = static_cast<const std::uint8_t*>(buf);
+    if (keepLog) call.bytes.assign(sent, sent + n);
+    // What reaches the device (and the Serial Link's echo) is what the line delivers.
+    std::vector<std::uint8_t> line;
+    const std::uint8_t* bytes = sent;
+    if (device && device->NoisyAt(device->ExchangeCount() + 1))
+    {
+        line.assign(sent, sent + n);
+        device->noise.Pass(line.data(), n);
+        bytes = line.data();
+    }
     if (written) *written = n;
     bytesOut += n;
     if (clock.timing.wireTimed) clock.Advance(kUsbFrameUs);
@@ -249,10 +258,12 @@ FtStatus SimBox::Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32
             const std::uint64_t turnaround =
                 clock.timing.wireTimed ? clock.timing.deviceTurnaroundUs : 0;
             const std::uint64_t replyAt = sentAt + turnaround + WireUs(ex.reply.size()) + latencyUs;
-            for (std::size_t i = 0; i < ex.reply.size(); ++i)
+            std::vector<std::uint8_t> reply = ex.reply;
+            if (device->NoisyAt(ex.index)) device->noise.Pass(reply.data(), reply.size());
+            for (std::size_t i = 0; i < reply.size(); ++i)
             {
                 const bool late = ex.splitAt >= 0 && i >= static_cast<std::size_t>(ex.splitAt);
-                rx_.push_back({replyAt + (late ? ex.splitDelayUs : 0), ex.reply[i]});
+                rx_.push_back({replyAt + (late ? ex.splitDelayUs : 0), reply[i]});
             }
         }
     }

@@ -114,6 +114,7 @@ void SimDevice::SetFaults(FaultPlan plan)
 {
     faults = std::move(plan);
     random_.seed(faults.seed);
+    noise.Reset(faults.bitErrorRate, faults.burstRate, 0x9E3779B97F4A7C15ull ^ faults.seed);
     deviceKinds_.clear(), writeKinds_.clear(), readKinds_.clear();
     for (FaultKind k : faults.kinds)
     {

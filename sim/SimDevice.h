@@ -22,10 +22,12 @@
 //   refused write, a write acknowledged but not stored or stored wrongly, a bit flipped in the
 //   request on its way in, a duplicated reply, an extra byte) or unplugs the box. The random
 //   plan also reaches the box's driver calls (a write that sends and then reports an error, a
-//   read that fails with or without taking bytes). A test hook can change any exchange.
+//   read that fails with or without taking bytes). A test hook can change any exchange. Wire
+//   noise, which the box applies to the bytes on the line, can flip any number of bits.
 #pragma once
 
 #include "identify/DeviceTypeTable.h"
+#include "sim/WireNoise.h"
 
 #include <cstdint>
 #include <functional>
@@ -94,6 +96,13 @@ struct FaultPlan
     std::vector<FaultKind> kinds;        // the faults the random plan draws from
     std::string onlyCommand;             // random faults only for this command ("" = any)
     std::function<void(Exchange&)> hook; // tests: change any exchange
+    // Wire noise on the line, both directions (see WireNoise): per bit, and bursts per byte.
+    double bitErrorRate = 0;
+    double burstRate = 0;
+    // The noise lasts from request noiseFrom to request noiseUntil (counted from 1; -1: to the
+    // end): a cable that is moved for a while.
+    int noiseFrom = 1;
+    int noiseUntil = -1;
 };
 
 struct DeviceSetup
@@ -124,7 +133,14 @@ public:
         readBack; // per byte: 1 once an "RM" returned it since it was last stored
     std::vector<std::string> handOvers; // "EX" requests received, in hex
     FaultPlan faults;               // set through SetFaults; a test may change the hook directly
-    void SetFaults(FaultPlan plan); // also restarts the random plan from its seed
+    void SetFaults(FaultPlan plan); // also restarts the random plan and the noise from its seed
+    WireNoise noise;                // the line to and from this device, as the plan sets it
+    // Whether the line is noisy for the request with this index (and its reply).
+    bool NoisyAt(int exchange) const
+    {
+        return noise.Active() && exchange >= faults.noiseFrom &&
+               (faults.noiseUntil < 0 || exchange <= faults.noiseUntil);
+    }
 
     // Takes bytes from the computer; every complete request adds its exchange to out.
     void Receive(const std::uint8_t* data, std::size_t n, std::vector<Exchange>& out);

@@ -86,6 +86,37 @@ bool Flashable(const DeviceTypeRow& row, const ImageStore& store)
     return store.Jpg(row.deviceType).has_value();
 }
 
+// A robustness run is told by its seed, as a soak schedule is: the top bit marks it, then the
+// fault (bits 48-55), the rate (44-47), the box (40-43), the row of the device type table
+// (32-39) and the seed of the faults (0-31). Soak schedules have the top bit clear.
+constexpr std::uint64_t kRobustnessMark = 1ull << 63;
+
+struct RobustnessFault
+{
+    const char* name;
+    std::optional<FaultKind> kind; // none: wire noise
+    std::array<double, 2> rates;   // per exchange; for wire noise, per bit
+};
+
+const std::vector<RobustnessFault>& RobustnessFaults()
+{
+    static const std::vector<RobustnessFault> faults = []
+    {
+        std::vector<RobustnessFault> list;
+        for (FaultKind k : MixableKinds()) list.push_back({sim::FaultName(k), k, {0.001, 0.01}});
+        list.push_back({"wire noise", std::nullopt, {1e-4, 1e-3}});
+        return list;
+    }();
+    return faults;
+}
+
+std::uint64_t RobustnessSeed(std::size_t fault, std::size_t rate, std::size_t box, std::size_t row,
+                             std::uint32_t faultSeed)
+{
+    return kRobustnessMark | std::uint64_t(fault) << 48 | std::uint64_t(rate) << 44 |
+           std::uint64_t(box) << 40 | std::uint64_t(row) << 32 | faultSeed;
+}
+
 // The device's hardware code that its family's images are made for.
 std::uint8_t HardwareFor(const std::optional<DeviceTypeRow>& row)
 {
@@ -93,8 +124,36 @@ std::uint8_t HardwareFor(const std::optional<DeviceTypeRow>& row)
 }
 } // namespace
 
+namespace
+{
+Schedule MakeRobustnessSchedule(std::uint64_t seed)
+{
+    const auto& faults = RobustnessFaults();
+    const auto table = DeviceTypeRows();
+    const RobustnessFault& fault = faults[(seed >> 48 & 0x7F) % faults.size()];
+    const double rate = fault.rates[(seed >> 44 & 0xF) % 2];
+    const DeviceTypeRow& row = table[(seed >> 32 & 0xFF) % table.size()];
+    Schedule s;
+    s.seed = seed;
+    s.box = kBoxes[(seed >> 40 & 0xF) % kBoxes.size()];
+    s.device.typeCode = row.key;
+    s.device.installedVersion = 0x17;
+    s.device.hardwareCode = HardwareFor(row);
+    if (fault.kind)
+    {
+        s.faults.kinds = {*fault.kind};
+        s.faults.rate = rate;
+    }
+    else
+        s.faults.bitErrorRate = rate;
+    s.faults.seed = static_cast<std::uint32_t>(seed);
+    return s;
+}
+} // namespace
+
 Schedule MakeSchedule(std::uint64_t scheduleSeed)
 {
+    if (scheduleSeed & kRobustnessMark) return MakeRobustnessSchedule(scheduleSeed);
     Schedule s;
     s.seed = scheduleSeed;
     std::mt19937_64 r(scheduleSeed);
@@ -123,6 +182,24 @@ Schedule MakeSchedule(std::uint64_t scheduleSeed)
                      : 0.3 * std::pow(10.0, -4.0 * std::uniform_real_distribution<double>(0, 1)(r));
     s.faults.seed = static_cast<std::uint32_t>(r());
     if (chance(0.02)) s.unplugAfter = static_cast<int>(pick(3000));
+
+    // Wire noise on a quarter of the schedules: either a whole run on a poor line (10^-6 to
+    // 10^-3 per bit), or a cable moved for a while (10^-4 to 3 * 10^-2 per bit over 1 to 200
+    // requests), half of those while "Find Device" runs. Bursts on some of either.
+    const auto logUniform = [&](double low, double high)
+    { return low * std::pow(high / low, std::uniform_real_distribution<double>(0, 1)(r)); };
+    if (chance(0.25))
+    {
+        if (chance(0.5))
+            s.faults.bitErrorRate = logUniform(1e-6, 1e-3);
+        else
+        {
+            s.faults.bitErrorRate = logUniform(1e-4, 3e-2);
+            s.faults.noiseFrom = 1 + static_cast<int>(chance(0.5) ? pick(8) : pick(3000));
+            s.faults.noiseUntil = s.faults.noiseFrom + static_cast<int>(pick(200));
+        }
+        if (chance(0.2)) s.faults.burstRate = logUniform(1e-5, 1e-2);
+    }
     return s;
 }
 
@@ -138,6 +215,13 @@ std::string Describe(const Schedule& s)
       << "; faults at " << std::setprecision(3) << 100 * s.faults.rate << "%:";
     for (FaultKind k : s.faults.kinds) d << " [" << sim::FaultName(k) << "]";
     if (s.unplugAfter >= 0) d << "; unplugged after " << s.unplugAfter << " requests";
+    if (s.faults.bitErrorRate > 0 || s.faults.burstRate > 0)
+    {
+        d << "; wire noise " << s.faults.bitErrorRate << " per bit, bursts " << s.faults.burstRate
+          << " per byte";
+        if (s.faults.noiseUntil >= 0)
+            d << ", requests " << s.faults.noiseFrom << " to " << s.faults.noiseUntil;
+    }
     return d.str();
 }
 
@@ -284,6 +368,8 @@ struct SoakTotals
         kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
         for (FaultKind k : kinds) byKind[sim::FaultName(k)].Add(r);
         if (s.unplugAfter >= 0) byKind["unplug"].Add(r);
+        if (s.faults.bitErrorRate > 0) byKind["wire noise"].Add(r);
+        if (s.faults.burstRate > 0) byKind["wire bursts"].Add(r);
         for (const auto& m : r.messages) ++messages[m];
         if (r.complete) ++messages[kComplete];
         if (!r.violation.empty()) violations.emplace_back(s, r.violation);
@@ -330,8 +416,8 @@ void PrintTallies(std::ostream& out, const char* heading, const std::map<std::st
             << std::setw(12) << t.violations << "\n";
 }
 
-// Robustness: one fault kind alone, at 0.1 % and 1 % per exchange, on each box, over every
-// flashable device type in turn. Returns the success rates as [kind][rate][box] counts.
+// Robustness: one fault alone at two rates, on each box, over every flashable device type. The
+// faults are the kinds (at 0.1 % and 1 % per exchange) and wire noise (10^-4 and 10^-3 per bit).
 struct Cell
 {
     std::uint64_t runs = 0, flashes = 0, complete = 0; // flashes: runs that got to "Flash Device"
@@ -343,62 +429,65 @@ struct Cell
     }
     void Add(const Cell& c) { runs += c.runs, flashes += c.flashes, complete += c.complete; }
 };
-using Grid = std::map<FaultKind, std::array<std::array<Cell, 3>, 2>>;
-constexpr std::array kRates{0.001, 0.01};
 
-void Robustness(const SoakOptions& o, const ImageStore& store, unsigned threads, std::ostream& out)
+struct RobustnessPart
 {
-    std::vector<DeviceTypeRow> rows;
-    for (const auto& row : DeviceTypeRows())
-        if (Flashable(row, store)) rows.push_back(row);
-    const auto kinds = MixableKinds();
+    std::map<std::size_t, std::array<std::array<Cell, 3>, 2>> grid;    // [fault][rate][box]
+    std::map<std::size_t, std::map<FlashFamily, Cell>> familyAtHigher; // [fault][family]
+    std::vector<std::pair<Schedule, std::string>> violations;
+};
+
+void Robustness(const SoakOptions& o, const ImageStore& store, unsigned threads, std::ostream& out,
+                std::vector<std::pair<Schedule, std::string>>& violations)
+{
+    const auto table = DeviceTypeRows();
+    std::vector<std::size_t> rows; // flashable rows, by their index in the table
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (Flashable(table[i], store)) rows.push_back(i);
+    const auto& faults = RobustnessFaults();
     const std::uint64_t perCell = o.robustnessRuns;
-    const std::uint64_t cells = kinds.size() * kRates.size() * kBoxes.size();
-    const std::uint64_t total = cells * perCell;
-    std::map<FlashFamily, Cell> familyAt1[sim::kFaultKinds];
-    std::mutex familyLock;
-    auto parts =
-        Parallel<Grid>(total, threads,
-                       [&](Grid& grid, std::uint64_t i)
-                       {
-                           const std::uint64_t cell = i / perCell, run = i % perCell;
-                           const FaultKind kind = kinds[cell / (kRates.size() * 3)];
-                           const std::size_t rate = (cell / 3) % kRates.size();
-                           const std::size_t box = cell % 3;
-                           const DeviceTypeRow& row = rows[run % rows.size()];
-                           Schedule s;
-                           s.box = kBoxes[box];
-                           s.device.typeCode = row.key;
-                           s.device.installedVersion = 0x17;
-                           s.device.hardwareCode = HardwareFor(row);
-                           s.faults.kinds = {kind};
-                           s.faults.rate = kRates[rate];
-                           s.faults.seed =
-                               static_cast<std::uint32_t>(SplitMix(o.seed * 0x100000001ull + i));
-                           const RunOutcome r = RunSchedule(s, store);
-                           grid[kind][rate][box].Add(r);
-                           if (rate == 1)
-                           {
-                               std::lock_guard lock(familyLock);
-                               familyAt1[static_cast<int>(kind)][FamilyOf(row.deviceType)].Add(r);
-                           }
-                       });
-    Grid grid;
+    const std::uint64_t total = faults.size() * 2 * kBoxes.size() * perCell;
+    auto parts = Parallel<RobustnessPart>(
+        total, threads,
+        [&](RobustnessPart& part, std::uint64_t i)
+        {
+            const std::uint64_t cell = i / perCell, run = i % perCell;
+            const std::size_t fault = cell / 6, rate = (cell / 3) % 2, box = cell % 3;
+            const auto faultSeed =
+                static_cast<std::uint32_t>(SplitMix(o.seed * 0x100000001ull + i));
+            const Schedule s =
+                MakeSchedule(RobustnessSeed(fault, rate, box, rows[run % rows.size()], faultSeed));
+            const RunOutcome r = RunSchedule(s, store, o.tamper);
+            part.grid[fault][rate][box].Add(r);
+            if (rate == 1)
+                part.familyAtHigher[fault][FamilyOf(table[rows[run % rows.size()]].deviceType)].Add(
+                    r);
+            if (!r.violation.empty()) part.violations.emplace_back(s, r.violation);
+        });
+    RobustnessPart all;
     for (const auto& part : parts)
-        for (const auto& [kind, rates] : part)
-            for (std::size_t r = 0; r < 2; ++r)
-                for (std::size_t b = 0; b < 3; ++b) grid[kind][r][b].Add(rates[r][b]);
-    out << "\nRobustness: each fault kind alone, " << perCell
-        << " runs per rate and box over every flashable device type. Flashes that end \"Flash "
-           "Complete!\" among those that \"Find Device\" let start, per box; then \"Find "
-           "Device\" itself and the lowest family, at 1 %.\n";
-    out << std::left << std::setw(26) << "fault kind" << std::right << std::setw(30)
-        << "at 0.1 %: Prog / Telem / Serial" << std::setw(30) << "at 1 %: Prog / Telem / Serial"
-        << std::setw(12) << "find 1 %"
-        << "   lowest family at 1 %\n";
-    for (FaultKind kind : kinds)
     {
-        const auto& g = grid[kind];
+        for (const auto& [fault, rates] : part.grid)
+            for (std::size_t r = 0; r < 2; ++r)
+                for (std::size_t b = 0; b < 3; ++b) all.grid[fault][r][b].Add(rates[r][b]);
+        for (const auto& [fault, families] : part.familyAtHigher)
+            for (const auto& [family, c] : families) all.familyAtHigher[fault][family].Add(c);
+        violations.insert(violations.end(), part.violations.begin(), part.violations.end());
+    }
+
+    out << "\nRobustness: each fault alone, " << perCell
+        << " runs per rate and box over every flashable device type. Every figure is the share of "
+           "flashes that end \"Flash Complete!\" among those that \"Find Device\" let start, per "
+           "box and for the lowest family at the higher rate; \"find\" is the share of runs that "
+           "\"Find Device\" let start at the higher rate. "
+           "Rates are per exchange; for wire noise, per bit (10^-4 and 10^-3).\n";
+    out << std::left << std::setw(26) << "fault" << std::right << std::setw(30)
+        << "lower rate: Prog / Telem / Serial" << std::setw(32)
+        << "higher rate: Prog / Telem / Serial" << std::setw(9) << "find"
+        << "   lowest family\n";
+    for (std::size_t fault = 0; fault < faults.size(); ++fault)
+    {
+        auto& g = all.grid[fault];
         const auto three = [](const std::array<Cell, 3>& c)
         {
             std::ostringstream s;
@@ -408,18 +497,18 @@ void Robustness(const SoakOptions& o, const ImageStore& store, unsigned threads,
         };
         std::string lowest = "-";
         double low = 2;
-        for (const auto& [family, c] : familyAt1[static_cast<int>(kind)])
+        for (const auto& [family, c] : all.familyAtHigher[fault])
         {
-            const double rate = c.runs ? double(c.complete) / double(c.runs) : 1;
+            const double rate = c.flashes ? double(c.complete) / double(c.flashes) : 1;
             if (rate < low)
                 low = rate,
-                lowest = std::string(FamilyName(family)) + " " + Percent(c.complete, c.runs);
+                lowest = std::string(FamilyName(family)) + " " + Percent(c.complete, c.flashes);
         }
-        Cell find;
-        for (const Cell& c : g[1]) find.Add(c);
-        out << std::left << std::setw(26) << sim::FaultName(kind) << std::right << std::setw(30)
-            << three(g[0]) << std::setw(30) << three(g[1]) << std::setw(12)
-            << Percent(find.flashes, find.runs) << "   " << lowest << "\n";
+        Cell higher;
+        for (const Cell& c : g[1]) higher.Add(c);
+        out << std::left << std::setw(26) << faults[fault].name << std::right << std::setw(30)
+            << three(g[0]) << std::setw(32) << three(g[1]) << std::setw(9)
+            << Percent(higher.flashes, higher.runs) << "   " << lowest << "\n";
     }
 }
 } // namespace
@@ -430,7 +519,7 @@ int RunSoak(const SoakOptions& o, const ImageStore& store, std::ostream& out)
     {
         const Schedule s = MakeSchedule(*o.replay);
         out << "Schedule " << HexSeed(s.seed) << ": " << Describe(s) << "\n";
-        const RunOutcome r = RunSchedule(s, store);
+        const RunOutcome r = RunSchedule(s, store, o.tamper);
         out << "Requests: " << r.requests << "\n";
         for (const auto& m : r.messages) out << "Message: " << m << "\n";
         out << "Result: "
@@ -448,9 +537,9 @@ int RunSoak(const SoakOptions& o, const ImageStore& store, std::ostream& out)
     auto parts = Parallel<SoakTotals>(o.schedules, threads,
                                       [&](SoakTotals& t, std::uint64_t i)
                                       {
-                                          const Schedule s =
-                                              MakeSchedule(SplitMix(o.seed ^ SplitMix(i)));
-                                          t.Add(s, RunSchedule(s, store));
+                                          const Schedule s = MakeSchedule(
+                                              SplitMix(o.seed ^ SplitMix(i)) & ~kRobustnessMark);
+                                          t.Add(s, RunSchedule(s, store, o.tamper));
                                       });
     SoakTotals all;
     for (const auto& p : parts) all.Add(p);
@@ -467,7 +556,7 @@ int RunSoak(const SoakOptions& o, const ImageStore& store, std::ostream& out)
     out << "\nMessages seen\n";
     for (const auto& [text, n] : all.messages) out << std::setw(10) << n << "  " << text << "\n";
 
-    if (o.robustnessRuns > 0) Robustness(o, store, threads, out);
+    if (o.robustnessRuns > 0) Robustness(o, store, threads, out, all.violations);
 
     out << "\n" << all.violations.size() << " violations";
     if (all.violations.empty())

@@ -148,14 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              0,
              Upgrade("Receiver: v", "2.1", "2.5"),
-             {"QRV", "RM 16", "IF"}},
+             {"QRV", "RM 16", "RM 16", "IF"}},
         Case{"SerialLink",
              Device(1),
              {},
              {},
              0,
              Upgrade("Receiver: v", "2.1", "2.5"),
-             {"QRV", "RM 16", "IF"},
+             {"QRV", "RM 16", "RM 16", "IF"},
              false,
              BoxKind::SerialLink},
         Case{"Transmitter", Device(137, 0x1A), {}, {}, 0, Upgrade("Transmitter: v", "1.10", "2.6")},
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              0,
              Upgrade("Receiver: v", "2.5", "3.4"),
-             {"QRV", "RM 16", "RM 8176", "IF"}},
+             {"QRV", "RM 16", "RM 16", "RM 8176", "RM 8176", "IF"}},
         Case{"TopReadZeroThen14KeepsTheIdentifiedVersion",
              Device(12, V21, 15),
              Both(Poke(8190, 0), Poke(8191, 14)),
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              0,
              Upgrade("Receiver: v", "3.7", "6.1"),
-             {"QRV", "RM 16", "RM 16368", "IF"}},
+             {"QRV", "RM 16", "RM 16", "RM 16368", "RM 16368", "IF"}},
         // Expanders: 32 to 34 are not asked for RF firmware; 48 and 96 are.
         Case{"ExpanderSkipsIF",
              Device(32, 0x17, 15),
@@ -197,21 +197,21 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              0,
              Upgrade("Expander: v", "1.7", "3.2"),
-             {"QRV", "RM 16", "RM 16368"}},
+             {"QRV", "RM 16", "RM 16", "RM 16368", "RM 16368"}},
         Case{"ExpanderNWithIF",
              Device(48, 0x17, 15),
              {},
              {},
              0,
              Upgrade("Expander: v", "1.7", "1.4"),
-             {"QRV", "RM 16", "RM 16368", "IF"}},
+             {"QRV", "RM 16", "RM 16", "RM 16368", "RM 16368", "IF"}},
         Case{"ExpanderUnderBit6WithIF",
              Device(96, 0x17, 15),
              {},
              {},
              0,
              Upgrade("Receiver: v", "1.7", "3.2"),
-             {"QRV", "RM 16", "RM 16368", "IF"}},
+             {"QRV", "RM 16", "RM 16", "RM 16368", "RM 16368", "IF"}},
         // Images without firmware in the program: refused, the window returns to idle.
         Case{"EBExpanderHasNoImage",
              Device(33, 0x17, 15),
@@ -219,20 +219,43 @@ INSTANTIATE_TEST_SUITE_P(
              {kUnsupported},
              -1,
              {},
-             {"QRV", "RM 16", "RM 16368"}},
+             {"QRV", "RM 16", "RM 16", "RM 16368", "RM 16368"}},
         Case{"ECExpanderHasNoImage", Device(34, 0x17, 15), {}, {kUnsupported}, -1},
         // F1 at each purge point: the window closes before the message.
         Case{"PurgeFailsFirst", Device(1), FailPurge(1), {kUsb}, 0, {}, {}, true},
         Case{"PurgeFailsSecond", Device(1), FailPurge(2), {kUsb}, 0, {}, {"QRV", "RM 16"}, true},
-        Case{"PurgeFailsThird",
-             Device(12, V21, 15),
+        Case{"PurgeFailsAfterTheConfirmingRead",
+             Device(1),
              FailPurge(3),
              {kUsb},
              0,
              {},
-             {"QRV", "RM 16", "RM 8176"},
+             {"QRV", "RM 16", "RM 16"},
              true},
-        Case{"PurgeFailsFourth", Device(1), FailPurge(4), {kUsb}, 0, {}, {"QRV", "RM 16"}, true},
+        Case{"PurgeFailsBetweenTheTopReads",
+             Device(12, V21, 15),
+             FailPurge(4),
+             {kUsb},
+             0,
+             {},
+             {"QRV", "RM 16", "RM 16", "RM 8176"},
+             true},
+        Case{"PurgeFailsAfterTheTopReads",
+             Device(12, V21, 15),
+             FailPurge(6),
+             {kUsb},
+             0,
+             {},
+             {"QRV", "RM 16", "RM 16", "RM 8176", "RM 8176"},
+             true},
+        Case{"PurgeFailsBeforeTheRfQuery",
+             Device(1),
+             FailPurge(5),
+             {kUsb},
+             0,
+             {},
+             {"QRV", "RM 16", "RM 16"},
+             true},
         // F2.
         Case{"NoDeviceInProgrammingMode",
              []
@@ -249,9 +272,39 @@ INSTANTIATE_TEST_SUITE_P(
         // F3.
         Case{"IdentificationLost", Device(1), OnExchange(2, kDrop), {kReadError}, -1},
         Case{"IdentificationLetters", Device(1), OnExchange(2, kLetters), {kReadError}, -1},
-        Case{"TopReadLost", Device(12), OnExchange(3, kDrop), {kReadError}, -1},
-        Case{"TopReadLetters", Device(12), OnExchange(3, kLetters), {kReadError}, -1},
-        Case{"IfLost", Device(1), OnExchange(3, kShort), {kReadError}, -1},
+        Case{"TopReadLost", Device(12), OnExchange(4, kDrop), {kReadError}, -1},
+        Case{"TopReadLetters", Device(12), OnExchange(4, kLetters), {kReadError}, -1},
+        Case{"IfLost", Device(1), OnExchange(4, kShort), {kReadError}, -1},
+        // The confirming reads: a second reply that differs in any byte, or does not arrive in
+        // full, is a read error.
+        Case{"ConfirmingReadDiffersInADataByte",
+             Device(1),
+             OnExchange(3, Flip(7, 0x10)),
+             {kReadError},
+             -1,
+             {},
+             {"QRV", "RM 16", "RM 16"}},
+        Case{"ConfirmingReadDiffersInItsTrailingByte",
+             Device(1),
+             OnExchange(3, Flip(11, 0x01)),
+             {kReadError},
+             -1},
+        Case{"ConfirmingReadTimesOut", Device(1), OnExchange(3, kDrop), {kReadError}, -1},
+        Case{"ConfirmingReadCutShortByteAddressed",
+             Device(12, V21, 15),
+             OnExchange(3, [](Exchange& ex) { ex.reply.resize(18); }),
+             {kReadError},
+             -1},
+        Case{"ConfirmingTopReadDiffers",
+             Device(32, 0x17, 15),
+             OnExchange(5, Flip(16, 0x04)),
+             {kReadError},
+             -1},
+        Case{"ConfirmingTopReadTimesOut",
+             Device(3, V21, 15),
+             OnExchange(5, kDrop),
+             {kReadError},
+             -1},
         // The checksum of both reads: position 11 after 8 data bytes on word-addressed loaders,
         // 19 after 16 on byte-addressed ones, collected before the purge drops the rest.
         Case{"IdentificationChecksumWord",
@@ -287,14 +340,14 @@ INSTANTIATE_TEST_SUITE_P(
              BoxKind::SerialLink},
         Case{"TopReadVersionByte",
              Device(32, 0x17, 15),
-             OnExchange(3, Flip(16, 0x04)),
+             OnExchange(4, Flip(16, 0x04)),
              {kReadError},
              -1},
         Case{
-            "TopReadChecksum", Device(3, V21, 15), OnExchange(3, Flip(18, 0x01)), {kReadError}, -1},
+            "TopReadChecksum", Device(3, V21, 15), OnExchange(4, Flip(18, 0x01)), {kReadError}, -1},
         Case{"TopReadStopsBeforeItsChecksum",
              Device(48, V21, 15),
-             OnExchange(3, [](Exchange& ex) { ex.reply.resize(18); }),
+             OnExchange(4, [](Exchange& ex) { ex.reply.resize(18); }),
              {kReadError},
              -1},
         // A type byte without a row names no loader, so no reply layout to check: such a device
@@ -311,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
              {kCpu},
              0,
              "Checking Device...",
-             {"QRV", "RM 16"}},
+             {"QRV", "RM 16", "RM 16"}},
         Case{"NoFlashableCpuBeforeUnsupported",
              Device(15, V21, 13, 31, 9),
              {},
@@ -352,6 +405,43 @@ TEST(CheckDevice, EveryFlippedBitOfTheTypeByteIsARefusedReadNeverAnotherRow)
             else // no row, no loader known to check against: refused all the same
                 EXPECT_THAT(b.ui.messages, ElementsAreArray({kUnsupported}));
             EXPECT_THAT(b.ui.ShownButtons(), ::testing::Not(::testing::Contains(1)));
+        }
+}
+
+// Two errors in the same bit of two bytes cancel out in the XOR checksum: the type byte with the
+// checksum turns one device into another, and the top read's version byte with the checksum
+// turns an expander on 1.7 into one on a later version, whose low range would be skipped. Each
+// such pair, in either read, is refused by the confirming read.
+TEST(CheckDevice, CompensatingBitErrorsInOneReplyAreRefusedNeverAnotherDevice)
+{
+    for (const auto& row : DeviceTypeRows())
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            SCOPED_TRACE("type " + std::to_string(row.key) + " bit " + std::to_string(bit));
+            const auto mask = static_cast<std::uint8_t>(1 << bit);
+            const bool topRead = row.topRead;
+            // Positions (from 1): type byte 3, version byte 17 of the top read; the checksum
+            // follows the data bytes (8 or 16, as the device's loader sends them).
+            for (const int exchange : topRead ? std::vector{2, 4} : std::vector{2})
+            {
+                Bench b(BoxKind::DeviceProgrammer, Device(row.key, 0x17, 15));
+                ASSERT_TRUE(b.Start());
+                const std::size_t checksum = 2 + b.Device().ReadFrameData();
+                const std::size_t target = exchange == 2 ? 2 : 16;
+                b.Device().faults.hook = [=](Exchange& ex)
+                {
+                    if (ex.index != exchange) return;
+                    ex.reply.at(target) ^= mask;
+                    ex.reply.at(checksum) ^= mask;
+                };
+                CheckDevice(b.f);
+                // A type byte turned into one without a row is refused as not supported.
+                const auto misread = static_cast<std::uint8_t>(row.key ^ (1 << ((bit + 7) % 8)));
+                const bool noRow = exchange == 2 && !FindDeviceType(misread);
+                EXPECT_THAT(b.ui.messages, ElementsAreArray({noRow ? kUnsupported : kReadError}))
+                    << exchange;
+                EXPECT_THAT(b.ui.ShownButtons(), ::testing::Not(::testing::Contains(1)));
+            }
         }
 }
 

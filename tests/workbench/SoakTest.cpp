@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace updater::bench
 {
 namespace
@@ -72,6 +74,46 @@ TEST(Soak, ASchedulesSeedReplaysIt)
     const RunOutcome ra = RunSchedule(a, store), rb = RunSchedule(b, store);
     EXPECT_EQ(ra.requests, rb.requests);
     EXPECT_EQ(ra.messages, rb.messages);
+}
+
+// The soak found this schedule on the program that took the identification read once: wire
+// noise while "Find Device" read the identification flipped the same bit of a Type L
+// transmitter module's type byte and of the checksum, and another type's firmware was written
+// and read back as "Flash Complete!". The confirming read refuses it.
+TEST(Soak, TheNoiseScheduleThatFoundCompensatingErrorsIsRefusedAtFindDevice)
+{
+    BuiltInImages store;
+    const Schedule s = MakeSchedule(0x43cbda100b9c400bull);
+    ASSERT_EQ(s.device.typeCode, 129);
+    ASSERT_GT(s.faults.bitErrorRate, 0.0);
+    const RunOutcome r = RunSchedule(s, store);
+    EXPECT_EQ(r.violation, "");
+    EXPECT_FALSE(r.identified);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"Read Error: Error reading device!"});
+}
+
+// Every robustness run is held to the promises like a soak run, counted in the last line and
+// the exit status, and named by a seed that replays it.
+TEST(Soak, RobustnessRunsAreCheckedAndReplayable)
+{
+    BuiltInImages store;
+    SoakOptions o;
+    o.schedules = 0;
+    o.robustnessRuns = 1;
+    o.threads = 1;
+    o.tamper = [](sim::SimDevice& d) { d.memory.at(100) ^= 0x01; };
+    std::ostringstream out;
+    EXPECT_EQ(RunSoak(o, store, out), 1);
+    const std::string text = out.str();
+    EXPECT_EQ(text.find("\n0 violations"), std::string::npos) << text;
+    EXPECT_NE(text.find("wire noise"), std::string::npos);
+    const auto at = text.find("--soak-replay 0x");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::uint64_t seed = std::stoull(text.substr(at + 14, 18), nullptr, 16);
+    EXPECT_GE(seed, 1ull << 63); // a robustness run's seed
+    const Schedule again = MakeSchedule(seed);
+    EXPECT_NE(text.find(Describe(again)), std::string::npos);
+    EXPECT_FALSE(RunSchedule(again, store, o.tamper).violation.empty());
 }
 
 TEST(Soak, BadOptionsSayWhy)
