@@ -12,10 +12,17 @@ int RunUpdater(QApplication& app, const std::function<D2xx&()>& driver, const Im
                SupportLog& log)
 {
     InstanceLock lock;
-    if (!lock.TryAcquire())
+    switch (lock.TryAcquire())
     {
+    case InstanceLock::Result::Acquired:
+        break;
+    case InstanceLock::Result::HeldElsewhere:
         ShowAlreadyRunning(QCoreApplication::applicationFilePath());
         return 0; // the running copy is left untouched, and no driver is touched here
+    case InstanceLock::Result::Unavailable:
+        // Not a second copy: say what went wrong and start all the same, unguarded.
+        LogLine(log, "warning: %s; starting without it", lock.Problem().toLocal8Bit().constData());
+        break;
     }
     frmStart window(driver(), store);
     window.Link().SetLog(log);

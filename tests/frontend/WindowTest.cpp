@@ -22,7 +22,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace updater
 {
@@ -338,6 +344,8 @@ QString Self()
     return QCoreApplication::applicationFilePath();
 }
 
+using Result = InstanceLock::Result;
+
 TEST(SingleInstance, ASecondCopyIsRefusedAndACrashedOnesLockIsTakenOver)
 {
     QTemporaryDir dir;
@@ -345,37 +353,159 @@ TEST(SingleInstance, ASecondCopyIsRefusedAndACrashedOnesLockIsTakenOver)
     QProcess other;
     other.start(Self(), {"--hold-lock", path});
     ASSERT_TRUE(other.waitForReadyRead(10000));
-    EXPECT_FALSE(InstanceLock(path).TryAcquire()) << "the other copy holds it";
+    EXPECT_EQ(InstanceLock(path).TryAcquire(), Result::HeldElsewhere) << "the other copy holds it";
     other.kill(); // it crashes, leaving its lock file behind
     other.waitForFinished();
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_TRUE(InstanceLock(path).TryAcquire()) << "a dead copy's lock is stale";
+    EXPECT_EQ(InstanceLock(path).TryAcquire(), Result::Acquired) << "a dead copy's lock is stale";
 }
 
-TEST(SingleInstance, TheLockIsPerUser)
+// After a crash the next copy may be given the dead one's process id (Wine hands them on at
+// once): a lock that names this very process can only be left over, and is taken.
+TEST(SingleInstance, ALockLeftWithThisProcesssOwnIdIsTaken)
 {
-    QProcess id;
-    id.start("id", {"-un"});
-    ASSERT_TRUE(id.waitForFinished(10000));
-    const QString user = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
-    EXPECT_EQ(QFileInfo(InstanceLock::DefaultPath()).fileName(),
-              "talvora-updater-" + user + ".lock");
-
-    // Another user's copy runs: its lock has that user's name and does not refuse this one.
-    QProcess other;
-    other.start(Self(), {"--hold-lock", InstanceLock::PathForUser("another user")});
-    ASSERT_TRUE(other.waitForReadyRead(10000));
-    EXPECT_TRUE(QFileInfo(InstanceLock::PathForUser("another user")).fileName() ==
-                "talvora-updater-another_user.lock");
-    EXPECT_TRUE(InstanceLock().TryAcquire());
-    other.kill();
-    other.waitForFinished();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("updater.lock");
+    QByteArray left;
+    {
+        QLockFile crashed(path);
+        ASSERT_TRUE(crashed.tryLock(0));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        left = file.readAll(); // this process's id, name and host
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(left);
+    file.close();
+    EXPECT_EQ(InstanceLock(path).TryAcquire(), Result::Acquired);
 }
+
+#ifdef Q_OS_UNIX
+// Sets an environment variable for one scope.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name))
+    {
+        had_ = qEnvironmentVariableIsSet(name);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_ = false;
+};
+
+// The lock lives where only this user can write: the runtime folder, else a folder of this
+// user's own in the temporary directory. Whatever another user leaves in the temporary
+// directory (a file at the old lock's name, even unreadable, or a symbolic link) neither
+// refuses this copy nor is written through.
+TEST(SingleInstance, TheLockLivesInAFolderOnlyThisUserCanWrite)
+{
+    QTemporaryDir runtime, temp;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    ScopedEnv tmp("TMPDIR", temp.path().toLocal8Bit());
+    const QString user = qEnvironmentVariable("USER", "root");
+    QFile planted(temp.filePath("talvora-updater-" + user + ".lock"));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("1\nupdater\nelsewhere\n");
+    planted.close();
+    planted.setPermissions({});
+    QFile::link(temp.filePath("victim"), temp.filePath("talvora-updater.lock"));
+
+    InstanceLock lock;
+    EXPECT_EQ(lock.Path(), runtime.filePath("talvora-updater.lock"));
+    EXPECT_EQ(lock.TryAcquire(), Result::Acquired);
+    EXPECT_FALSE(QFile::exists(temp.filePath("victim")));
+
+    // No runtime folder: a private folder in the temporary directory, made for the purpose.
+    ScopedEnv noXdg("XDG_RUNTIME_DIR", QByteArray());
+    InstanceLock fallback;
+    const QString folder = temp.filePath("talvora-updater-" + QString::number(getuid()));
+    EXPECT_EQ(fallback.Path(), folder + "/talvora-updater.lock");
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::WriteGroup | QFile::WriteOther), 0);
+    EXPECT_EQ(fallback.TryAcquire(), Result::Acquired);
+}
+
+// A folder this copy cannot trust or cannot make is reported as what it is, naming the folder,
+// never as "already running!".
+TEST(SingleInstance, ALockThatCannotBeMadeIsReportedAsSuch)
+{
+    QTemporaryDir temp;
+    ScopedEnv noXdg("XDG_RUNTIME_DIR", QByteArray());
+    const QString folder = temp.filePath("talvora-updater-" + QString::number(getuid()));
+    struct Planted
+    {
+        const char* what;
+        std::function<void()> plant;
+        const char* why;
+    };
+    const Planted cases[] = {
+        {"a folder others may write to",
+         [&]
+         { QDir().mkdir(folder), QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)); },
+         "other users may write to it"},
+        {"a symbolic link to another folder",
+         [&] {
+             QDir().mkdir(temp.filePath("elsewhere")),
+                 QFile::link(temp.filePath("elsewhere"), folder);
+         },
+         "it is not a folder"},
+        {"a file",
+         [&]
+         {
+             QFile f(folder);
+             (void)f.open(QIODevice::WriteOnly);
+         },
+         "it is not a folder"},
+        {"a missing temporary directory",
+         [&] { qputenv("TMPDIR", temp.filePath("missing").toLocal8Bit()); },
+         "No such file or directory"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScopedEnv tmp("TMPDIR", temp.path().toLocal8Bit());
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        c.plant();
+        InstanceLock lock;
+        EXPECT_EQ(lock.TryAcquire(), Result::Unavailable);
+        EXPECT_TRUE(lock.Problem().startsWith("cannot use the folder "))
+            << lock.Problem().toStdString();
+        EXPECT_TRUE(lock.Problem().endsWith(c.why)) << lock.Problem().toStdString();
+    }
+    if (geteuid() == 0) // only root can give the folder to another user
+    {
+        ScopedEnv tmp("TMPDIR", temp.path().toLocal8Bit());
+        QFile::remove(folder);
+        QDir().mkdir(folder);
+        ASSERT_EQ(chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        InstanceLock lock;
+        EXPECT_EQ(lock.TryAcquire(), Result::Unavailable);
+        EXPECT_TRUE(lock.Problem().endsWith("it belongs to another user"));
+    }
+}
+
+#endif
 
 TEST(SingleInstance, RunUpdaterShowsTheCriticalMessageAndTouchesNoDriver)
 {
     QProcess other;
-    other.start(Self(), {"--hold-lock", InstanceLock::DefaultPath()});
+    other.start(Self(), {"--hold-lock", InstanceLock().Path()});
     ASSERT_TRUE(other.waitForReadyRead(10000));
     MessageBoxAnswerer answers;
     BuiltInImages store;
@@ -409,13 +539,15 @@ int main(int argc, char** argv)
     {
         QCoreApplication app(argc, argv);
         updater::InstanceLock lock(QString::fromLocal8Bit(argv[2]));
-        if (!lock.TryAcquire()) return 1;
+        if (lock.TryAcquire() != updater::InstanceLock::Result::Acquired) return 1;
         std::cout << "locked" << std::endl;
         return app.exec(); // until killed
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir temp; // keep this run's lock away from any real updater
+    QTemporaryDir temp, runtime; // keep this run's lock away from any real updater
     qputenv("TMPDIR", temp.path().toLocal8Bit());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QApplication app(argc, argv);
     QApplication::setApplicationName("Updater");
     QApplication::setQuitOnLastWindowClosed(false);
