@@ -173,9 +173,9 @@ void TPRModule::ReadExact()
             RxCount += RxLastRead;
         }
     } while (RxCount != expected && RxTimedOut == 0 && RxFailed == 0);
-    // The driver's own status of the last read: on a failure (8) the one that ended it, and on a
-    // whole reply a tolerated FT_IO_ERROR that still fails the exchange.
-    // Bytes that a failing call delivered are in RxBuffer but not counted (RxCount): say them.
+    // For the support log: the driver's status of the read that ended the loop (the failing
+    // one, or a tolerated FT_IO_ERROR on the last bytes of a whole reply, which still fails the
+    // exchange), and the bytes received, counting those a failing call left in RxBuffer.
     if (LinkStatus != 0)
         LastFailure = {"Read", lastStatus, RxCount + (RxFailed != 0 ? RxLastRead : 0), expected};
 }
