@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace updater
@@ -33,6 +34,20 @@ constexpr const char* kAdapterDescriptions[] = {
 
 // Status of a read that did not collect the whole reply.
 constexpr std::int32_t kReplyIncomplete = 8;
+// Status of a send whose write took fewer bytes than the frame has (the driver said OK): a
+// value of the link's own, outside the driver's status codes.
+constexpr std::int32_t kSendIncomplete = 0x100;
+
+// What the last failed SendFrame or ReadExact met, for the support log: the driver call that
+// failed, the status it returned and how many bytes it moved of those asked for. The procedures
+// look at LinkStatus only.
+struct LinkFailure
+{
+    const char* call = "";   // "Write", "Read", or "echo Read" (the Serial Link's echo)
+    FtStatus status = FT_OK; // the driver's own status for that call
+    std::int32_t done = 0;   // bytes written, or received in all
+    std::int32_t wanted = 0; // bytes asked for
+};
 
 constexpr std::size_t kLinkBufferSize = 256;
 
@@ -61,6 +76,8 @@ public:
     // every later operation fails at once with a non-zero LinkStatus.
     void CloseLink();
     // Sends the first TxLength bytes of TxBuffer; on the Serial Link it also consumes the echo.
+    // A write that takes fewer bytes than that fails the send (kSendIncomplete), even when the
+    // driver said OK: the frame did not go out whole, and the retry sends all of it again.
     void SendFrame();
     // Collects exactly RxExpected bytes into RxBuffer, or gives up with LinkStatus 8.
     void ReadExact();
@@ -81,6 +98,10 @@ public:
 
     // Frames handed to the driver since the link was made: the exchanges of the support log.
     std::uint32_t FramesSent = 0;
+    // The last failure of SendFrame or ReadExact, and a sentence that tells it:
+    // "Write took 3 of 13 bytes", "Read returned FT_IO_ERROR (4) with all 12 bytes", ...
+    LinkFailure LastFailure;
+    std::string DescribeFailure() const;
 
     // Where the link and the procedures above it report (the null sink unless set).
     SupportLog& Log() const { return *log_; }

@@ -16,6 +16,9 @@ constexpr const char* kLoaderWriteError =
     "Device write error!  Device can not be flashed - data is corrupted!";
 constexpr const char* kWriteError = "Device write error!  Data is corrupted!";
 constexpr const char* kVerifyError = "Device verify error!  Data is corrupted!";
+// Shown when a built-in image no longer matches the digest recorded when the program was built.
+constexpr const char* kDamagedProgram =
+    "The firmware built into this program is damaged!  Install the program again.";
 constexpr const char* kCommunicationError = "Device communication error - Corruption possible!";
 
 } // namespace updater::msg

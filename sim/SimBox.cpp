@@ -225,6 +225,11 @@ FtStatus SimBox::Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32
     if (call.result != FT_OK) return Log(std::move(call));
 
     const auto fault = DriverFault(true);
+    if (!writeCounts.empty())
+    {
+        n = std::min(n, writeCounts.front());
+        writeCounts.pop_front();
+    }
     const auto* sent = static_cast<const std::uint8_t*>(buf);
     if (keepLog) call.bytes.assign(sent, sent + n);
     // What reaches the device (and the Serial Link's echo) is what the line delivers.

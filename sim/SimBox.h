@@ -69,6 +69,9 @@ public:
     std::map<std::string, Forced> forced;
     // Statuses for the coming Reads, in order; each still delivers its bytes.
     std::deque<FtStatus> readStatuses;
+    // Byte counts for the coming Writes, in order: each says OK but sends only that many bytes
+    // of its frame (a driver that reports a short write).
+    std::deque<std::uint32_t> writeCounts;
     // Bytes waiting in the box when it is opened (read by the link's drains).
     std::vector<std::uint8_t> waitingAtOpen;
     bool unplugged = false;
