@@ -6,6 +6,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <process.h>
 #define UPDATER_WRITE _write
 #define UPDATER_EXIT _exit
 #else
