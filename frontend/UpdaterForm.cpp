@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "identify/CheckDevice.h"
 #include "link/BoxDiagnosis.h"
+#include "protocol/Messages.h"
 
 #include <ostream>
 
@@ -33,11 +34,10 @@ bool UpdaterForm::Form_Load()
         // details.
         const std::string details = NoBoxDetails(f.Link);
         if (Report)
-            *Report << "Updater: Serial Link, TPR, or Telemetry Station not found!\n"
-                    << details << std::flush;
+            *Report << "Updater: " << msg::kHardwareNotPresent << "\n" << details << std::flush;
         f.Ui.UnloadWindow();
-        f.Ui.MessageBoxWithDetails("Hardware Not Present",
-                                   "Serial Link, TPR, or Telemetry Station not found!", details);
+        f.Ui.MessageBoxWithDetails(msg::kHardwareNotPresentTitle, msg::kHardwareNotPresent,
+                                   details);
         return false;
     }
     if (Report) *Report << "Updater: " << OpenedBoxLine(f.Link) << std::endl;
@@ -69,7 +69,7 @@ void UpdaterForm::Button_Click(int index)
         flashing_ = false;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         LogLine(f.Link.Log(), "flash end: %s, %u exchanges, %.2f s",
-                f.AbortFlag == 0 ? "Flash Complete!" : "failed", f.Link.FramesSent - frames,
+                f.AbortFlag == 0 ? msg::kFlashComplete : "failed", f.Link.FramesSent - frames,
                 took.count());
         if (f.AbortFlag != 0)
         {
@@ -80,7 +80,7 @@ void UpdaterForm::Button_Click(int index)
         f.Ui.SetButtonVisible(1, false);
         f.Ui.SetButtonVisible(2, false);
         f.Ui.SetProgressVisible(false);
-        f.Ui.SetStatusText("Flash Complete!");
+        f.Ui.SetStatusText(msg::kFlashComplete);
         break;
     }
     case 2:

@@ -96,6 +96,18 @@ public:
     // The FTDI devices this driver sees and whether each could be opened. By default nothing
     // is known (BusSurvey::looked false).
     virtual BusSurvey Survey() { return {}; }
+    // Opens the device whose USB product string is `description` and whose serial number is
+    // `serial`, so that two boxes of one kind can be told apart. FT_DEVICE_NOT_FOUND when there
+    // is none, FT_DEVICE_NOT_OPENED when it is in use; by default FT_NOT_SUPPORTED: the driver
+    // cannot tell serial numbers.
+    virtual FtStatus OpenBySerial(const char* /*description*/, const char* /*serial*/,
+                                  FtHandle* handle)
+    {
+        if (handle != nullptr) *handle = nullptr;
+        return FT_NOT_SUPPORTED;
+    }
+    // The serial number of an open device; empty when the driver cannot tell.
+    virtual std::string SerialNumber(FtHandle /*h*/) { return {}; }
 };
 
 } // namespace updater

@@ -40,6 +40,8 @@ public:
     // What the driver in use sees (or, when it cannot look, the first that can), with the
     // names of the drivers tried so far.
     BusSurvey Survey() override;
+    FtStatus OpenBySerial(const char* description, const char* serial, FtHandle* handle) override;
+    std::string SerialNumber(FtHandle h) override { return InUse().SerialNumber(h); }
 
 private:
     D2xx& InUse() const { return *drivers_.at(inUse_); }

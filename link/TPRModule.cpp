@@ -16,12 +16,19 @@ constexpr std::uint32_t kReadTimeoutMs = 250;
 void TPRModule::OpenLink()
 {
     // Each driver the system has tries the three boxes in turn, until one of them opens.
+    OpenAttempts.clear();
+    LinkStatus = FT_DEVICE_NOT_FOUND;
     do
     {
         for (std::uint8_t kind = kDeviceProgrammer; kind <= kSerialLink; ++kind)
         {
+            if (Choice.kind != kNoAdapter && kind != Choice.kind) continue;
             LinkStatus = static_cast<std::int32_t>(
-                driver_.OpenEx(kAdapterDescriptions[kind], FT_OPEN_BY_DESCRIPTION, &LinkHandle));
+                Choice.serial.empty() ? driver_.OpenEx(kAdapterDescriptions[kind],
+                                                       FT_OPEN_BY_DESCRIPTION, &LinkHandle)
+                                      : driver_.OpenBySerial(kAdapterDescriptions[kind],
+                                                             Choice.serial.c_str(), &LinkHandle));
+            OpenAttempts.push_back({kind, driver_.Name(), LinkStatus});
             if (LinkStatus == 0)
             {
                 AdapterKind = kind;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace updater
 {
@@ -51,6 +52,22 @@ struct LinkFailure
 
 constexpr std::size_t kLinkBufferSize = 256;
 
+// Which boxes OpenLink may open: one kind only (kNoAdapter: the three in order), and only the
+// one with this serial number (empty: any).
+struct BoxChoice
+{
+    std::uint8_t kind = kNoAdapter;
+    std::string serial;
+};
+
+// One box OpenLink asked a driver for, and the driver's answer.
+struct OpenAttempt
+{
+    std::uint8_t kind = kNoAdapter;
+    std::string driver;
+    std::int32_t status = 0;
+};
+
 class TPRModule
 {
 public:
@@ -70,8 +87,11 @@ public:
 
     // Tries the three boxes in order, opens the first one found and configures it for its kind.
     // When the driver opens none of them and the system has another driver, that one tries
-    // the three again (Driver().NextDriver()).
+    // the three again (Driver().NextDriver()). Choice narrows the boxes tried.
     void OpenLink();
+    BoxChoice Choice;
+    // What each open asked of the driver during the last OpenLink, in order.
+    std::vector<OpenAttempt> OpenAttempts;
     // Drives CBUS2 high again and closes the box. After it, the link touches the driver no more:
     // every later operation fails at once with a non-zero LinkStatus.
     void CloseLink();

@@ -53,6 +53,12 @@ public:
     {
         return "libftd2xx";
     }
+    // With FT_GetDeviceInfo: open by serial number, then check the description.
+    FtStatus OpenBySerial(const char* description, const char* serial, FtHandle* handle) override;
+    std::string SerialNumber(FtHandle h) override;
+    // With FT_CreateDeviceInfoList and FT_GetDeviceInfoDetail: the library's device list; a
+    // device another process has open is busy.
+    BusSurvey Survey() override;
 
 private:
     struct Api; // the resolved function pointers
