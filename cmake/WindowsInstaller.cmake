@@ -21,7 +21,7 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/WindowsInstallerPerGener
 
 get_target_property(updater_ico updater_icon UPDATER_ICON_FILE)
 set(CPACK_NSIS_DISPLAY_NAME Updater)
-set(CPACK_NSIS_PACKAGE_NAME "Updater ${PROJECT_VERSION}")
+set(CPACK_NSIS_PACKAGE_NAME Updater) # also the Start-menu folder
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${updater_ico})
 set(CPACK_NSIS_MUI_UNIICON ${updater_ico})
@@ -37,9 +37,10 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
 # The first page says what Updater needs beside it.
 set(updater_welcome_text "This installs Updater ${PROJECT_VERSION}, which installs new firmware into Talvora radio-control devices through a Talvora USB interface box.$\\r$\\n$\\r$\\nUpdater needs FTDI's D2XX driver for the boxes. If it is not installed yet, download FTDI's driver package for Windows (the D2XX / CDM setup) from FTDI's website, ftdichip.com, and run it before using Updater.$\\r$\\n$\\r$\\nClick Next to continue.")
 
-# CPack's own NSIS script, with two changes: the registry is used in its 64-bit view (the
+# CPack's own NSIS script, with three changes: the registry is used in its 64-bit view (the
 # installer is a 32-bit program; without this Windows would file the uninstall entry under
-# Wow6432Node), and the welcome page has the text above. Made from the script of the CMake in
+# Wow6432Node), the uninstaller also removes the vendor's key when it is left empty, and the
+# welcome page has the text above. Made from the script of the CMake in
 # use, so it follows CMake's changes.
 find_file(updater_nsis_template NSIS.template.in
   PATHS ${CMAKE_ROOT}/Modules/Internal/CPack NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
@@ -51,6 +52,14 @@ foreach(entry "Function .onInit" "Function un.onInit" "Section \"Uninstall\"")
   endif()
   string(REPLACE "${entry}\n" "${entry}\n  SetRegView 64\n" nsis_script "${nsis_script}")
 endforeach()
+set(vendor_key "  DeleteRegKey SHCTX \"Software\\@CPACK_PACKAGE_VENDOR@\\@CPACK_PACKAGE_INSTALL_REGISTRY_KEY@\"\n")
+string(FIND "${nsis_script}" "${vendor_key}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "CPack's NSIS script does not remove its registry key as expected")
+endif()
+string(REPLACE "${vendor_key}"
+  "${vendor_key}  DeleteRegKey /ifempty SHCTX \"Software\\@CPACK_PACKAGE_VENDOR@\"\n"
+  nsis_script "${nsis_script}")
 string(REPLACE "  !insertmacro MUI_PAGE_WELCOME\n"
   "  !define MUI_WELCOMEPAGE_TEXT \"${updater_welcome_text}\"\n  !insertmacro MUI_PAGE_WELCOME\n"
   nsis_script "${nsis_script}")
