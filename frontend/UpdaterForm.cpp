@@ -25,9 +25,15 @@ bool UpdaterForm::Form_Load()
     f.Ui.SetCaption(WindowCaption());
     f.Link.OpenLink();
     if (f.Link.Log().On())
+    {
+        // The driver, and the library it was loaded from where that tells more (Windows).
+        std::string driver = f.Link.Driver().Name();
+        if (const std::string at = f.Link.Driver().Location(); !at.empty())
+            driver += " (" + at + ")";
         LogLine(f.Link.Log(), "start: Updater v%d.%d, driver %s, box %s", kVersionMajor,
-                kVersionMinor, f.Link.Driver().Name().c_str(),
+                kVersionMinor, driver.c_str(),
                 f.Link.LinkStatus == 0 ? kAdapterDescriptions[f.Link.AdapterKind] : "none found");
+    }
     if (f.Link.LinkStatus != 0)
     {
         // What was seen on the bus and why no box opened: in the report and in the message's

@@ -88,6 +88,9 @@ public:
 
     // Which driver this is, for the README's and the user's benefit ("libftd2xx", "libftdi1", ...).
     virtual std::string Name() const = 0;
+    // Where the driver's library was loaded from, for the support log; empty when that says
+    // nothing more than the name.
+    virtual std::string Location() const { return {}; }
 
     // --- Beyond the D2XX calls: the driver choice and what is said when no box opens ---
     // Moves on to the next driver the system has, so that the link can try the three boxes

@@ -36,6 +36,7 @@ public:
 
     // The driver in use.
     std::string Name() const override { return InUse().Name(); }
+    std::string Location() const override { return InUse().Location(); }
     bool NextDriver() override;
     // What the driver in use sees (or, when it cannot look, the first that can), with the
     // names of the drivers tried so far.

@@ -113,6 +113,25 @@ template <typename Function> bool Resolve(void* library, const char* name, Funct
     return address != nullptr;
 }
 
+// What Location() says of the loaded library.
+std::string LibraryLocation(void* library)
+{
+#if defined(_WIN32)
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(reinterpret_cast<HMODULE>(library), path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), nullptr, 0,
+                                            nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), utf8.data(), bytes, nullptr,
+                          nullptr);
+    return utf8;
+#else
+    (void)library;
+    return {};
+#endif
+}
+
 } // namespace
 
 struct VendorD2xx::Api
@@ -170,7 +189,7 @@ std::unique_ptr<VendorD2xx> VendorD2xx::Load(const char* libraryName)
 }
 
 VendorD2xx::VendorD2xx(void* library, std::unique_ptr<Api> api)
-    : library_(library), api_(std::move(api))
+    : library_(library), location_(LibraryLocation(library)), api_(std::move(api))
 {
 }
 

@@ -59,12 +59,18 @@ public:
     // With FT_CreateDeviceInfoList and FT_GetDeviceInfoDetail: the library's device list; a
     // device another process has open is busy.
     BusSurvey Survey() override;
+    // On Windows the full path of the ftd2xx.dll in use: which copy was loaded, and from where.
+    std::string Location() const override
+    {
+        return location_;
+    }
 
 private:
     struct Api; // the resolved function pointers
     VendorD2xx(void* library, std::unique_ptr<Api> api);
 
     void* library_; // dlopen handle, or HMODULE on Windows
+    std::string location_;
     std::unique_ptr<Api> api_;
 };
 
