@@ -2,6 +2,7 @@
 #include "frontend/UpdaterForm.h"
 
 #include "identify/DeviceTypeTable.h"
+#include "images/ImageDigest.h"
 #include "protocol/BlockTransfer.h"
 #include "protocol/Frames.h"
 #include "protocol/LoaderPreparation.h"
@@ -9,6 +10,8 @@
 #include "sequences/DefaultFamily.h"
 #include "sequences/Expander.h"
 #include "sequences/SingleRange.h"
+
+#include <algorithm>
 
 namespace updater
 {
@@ -31,12 +34,18 @@ void WriteError(FormState& f)
 }
 
 // Reads the eight bytes of device word `address` for the image. The reply is copied into the
-// device, so it is taken only with its letters and a correct checksum: a reply garbled on the
-// way would otherwise be written back and then pass its own read-back.
+// device, so it is taken only with its letters and a correct checksum, and only when a second
+// read gives the same letters, data and checksum: a reply garbled on the way (two errors can
+// cancel in the checksum) would otherwise be written back and then pass its own read-back.
 bool ReadDeviceWord(FormState& f, std::int32_t address)
 {
     AssignRequest(f.Link, "RM", address);
-    return Exchange(f.Link, 12) && f.Link.RxStartsWith("RM") && ReplyChecksumOk(f.Link, address, 8);
+    if (!(Exchange(f.Link, 12) && f.Link.RxStartsWith("RM") && ReplyChecksumOk(f.Link, address, 8)))
+        return false;
+    const auto first = f.Link.RxBuffer;
+    AssignRequest(f.Link, "RM", address);
+    return Exchange(f.Link, 12) &&
+           std::equal(first.begin(), first.begin() + 11, f.Link.RxBuffer.begin());
 }
 
 // Device type 105, after its loader and image are ready. Device words 0 to 15 are never
@@ -102,6 +111,21 @@ void FlashDevice(FormState& f)
         if (f.AbortFlag == 0) FlashUpperBlock(f);
         if (f.AbortFlag == 0) FlashLowerBlock(f);
         break;
+    }
+
+    // The image sat in memory while it was written and read back against itself: before the
+    // flash may complete it must still be the image checked, byte for byte (apart from the
+    // device's own bytes that type 105 keeps).
+    if (f.AbortFlag == 0)
+    {
+        const auto recorded = RecordedPlainImage(f.Store, f.DeviceType);
+        bool same = recorded && f.ImageData.size() <= recorded->size();
+        for (std::size_t i = 0; same && i < f.ImageData.size(); ++i)
+        {
+            const bool kept = family == FlashFamily::Type105 && (i == 32 || (i >= 48 && i < 64));
+            same = kept || f.ImageData[i] == (*recorded)[i];
+        }
+        if (!same) RefuseDamagedImage(f, f.DeviceType);
     }
 }
 

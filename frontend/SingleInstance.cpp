@@ -52,6 +52,8 @@ QString InstanceLock::LockFolder(QString& problem)
     // (Qt gives no temporary directory when TMPDIR names one that does not exist: name that.)
     QString temp = QDir::tempPath();
     if (temp.isEmpty()) temp = qEnvironmentVariable("TMPDIR");
+    // Never a folder relative to wherever the program was started.
+    if (QDir::isRelativePath(temp)) temp = "/tmp";
     const QString fallback = QDir(temp).filePath("talvora-updater-" + QString::number(geteuid()));
     why.clear();
     if (mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST)

@@ -104,17 +104,19 @@ enum class Confirmation
     LinkFailed // the purge after the second read failed
 };
 
-// Sends the "RM" request for `address` again, takes as many reply bytes as the first read took
-// (positions 1..n of RxBuffer: 12 on word-addressed loaders, trailing byte included; 19, up to
-// the checksum, on byte-addressed ones), purges, and compares them all.
-Confirmation ConfirmRead(FormState& f, std::int32_t address, int n)
+// Sends the "RM" request for `address` again, takes readBytes reply bytes as the first read did
+// (12 on word-addressed loaders, trailing byte included; 19, up to the checksum, on
+// byte-addressed ones), purges, and compares the first compareBytes of them: the letters, the
+// data and the checksum (the trailing byte means nothing and is not compared). A second reply
+// that does not arrive is a read error, whatever the purge after it would say.
+Confirmation ConfirmRead(FormState& f, std::int32_t address, int readBytes, int compareBytes)
 {
     const auto first = f.Link.RxBuffer; // the first reply, before the second overwrites it
     TPRModule& link = f.Link;
     AssignRequest(link, "RM", address);
-    const bool arrived = Exchange(link, n);
+    if (!Exchange(link, readBytes)) return Confirmation::Differs;
     const bool same =
-        arrived && std::equal(first.begin(), first.begin() + n, link.RxBuffer.begin());
+        std::equal(first.begin(), first.begin() + compareBytes, link.RxBuffer.begin());
     if (!Purge(f)) return Confirmation::LinkFailed; // also drops the reply's trailing bytes
     return same ? Confirmation::Same : Confirmation::Differs;
 }
@@ -180,7 +182,7 @@ void Identify(FormState& f, Identification& id)
     // without a row is refused before anything is written, whatever the reply holds.)
     if (dataBytes > 0)
     {
-        switch (ConfirmRead(f, kIdentificationAddress, std::max(12, 3 + dataBytes)))
+        switch (ConfirmRead(f, kIdentificationAddress, std::max(12, 3 + dataBytes), 3 + dataBytes))
         {
         case Confirmation::Same:
             break;
@@ -216,7 +218,7 @@ void Identify(FormState& f, Identification& id)
         if (!Exchange(link, 19)) return ReadError(f);
         if (!link.RxStartsWith("RM") || !ReplyChecksumOk(link, top, 16)) return ReadError(f);
         if (!Purge(f)) return UsbFailure(f); // the reply's trailing byte
-        switch (ConfirmRead(f, top, 19))
+        switch (ConfirmRead(f, top, 19, 19))
         {
         case Confirmation::Same:
             break;
@@ -242,6 +244,13 @@ void Identify(FormState& f, Identification& id)
     {
         AssignRequest(link, "IF");
         if (!Exchange(link, 6)) return ReadError(f);
+        // The pair has no checksum, and one flipped bit turns a refused pair into an accepted
+        // one: it is asked again, and the letters and the pair must come back the same.
+        const auto first = link.RxBuffer;
+        AssignRequest(link, "IF");
+        if (!Exchange(link, 6) ||
+            !std::equal(first.begin(), first.begin() + 4, link.RxBuffer.begin()))
+            return ReadError(f);
         id.rfAsked = true;
         id.rfMajor = link.Rx(3);
         id.rfMinor = link.Rx(4);

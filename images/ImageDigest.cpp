@@ -22,10 +22,7 @@ std::optional<Sha256Digest> PlainImageDigest(int id, ByteView stored)
     return Sha256Of(plain);
 }
 
-namespace
-{
-// The whole plain image of id when its digest matches the one recorded, else nothing.
-std::optional<std::vector<std::uint8_t>> IntactPlainImage(const ImageStore& store, int id)
+std::optional<std::vector<std::uint8_t>> RecordedPlainImage(const ImageStore& store, int id)
 {
     const auto stored = store.Jpg(id);
     const auto recorded = store.JpgDigest(id);
@@ -42,17 +39,16 @@ std::optional<std::vector<std::uint8_t>> IntactPlainImage(const ImageStore& stor
     if (Sha256Of(plain) != *recorded) return std::nullopt;
     return plain;
 }
-} // namespace
 
 ImageCheck CheckRecordedImage(const ImageStore& store, int id)
 {
     if (!store.Jpg(id)) return ImageCheck::Missing;
-    return IntactPlainImage(store, id) ? ImageCheck::Intact : ImageCheck::Damaged;
+    return RecordedPlainImage(store, id) ? ImageCheck::Intact : ImageCheck::Damaged;
 }
 
 bool IsPrefixOfRecordedImage(const ImageStore& store, int id, ByteView plain)
 {
-    const auto whole = IntactPlainImage(store, id);
+    const auto whole = RecordedPlainImage(store, id);
     return whole && plain.size() <= whole->size() &&
            std::equal(plain.begin(), plain.end(), whole->begin());
 }

@@ -9,6 +9,7 @@
 #include "images/Sha256.h"
 
 #include <optional>
+#include <vector>
 
 namespace updater
 {
@@ -30,6 +31,9 @@ enum class ImageCheck
 
 // Checks "JPG" image id of the store against the digest recorded at build time.
 ImageCheck CheckRecordedImage(const ImageStore& store, int id);
+
+// The whole plain image of id when it matches the digest recorded for it, else nothing.
+std::optional<std::vector<std::uint8_t>> RecordedPlainImage(const ImageStore& store, int id);
 
 // True when plain is the first plain.size() bytes of image id and that image is intact: the
 // bytes about to be written are the ones the build embedded.

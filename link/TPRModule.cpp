@@ -98,6 +98,7 @@ void TPRModule::SendFrame()
     if (closed_)
     {
         LinkStatus = FT_DEVICE_NOT_OPENED;
+        LastFailure = {"Write", FT_DEVICE_NOT_OPENED, 0, TxLength};
         return;
     }
     ++FramesSent;
@@ -152,6 +153,7 @@ void TPRModule::ReadExact()
     {
         LinkStatus = kReplyIncomplete;
         RxFailed = -1;
+        LastFailure = {"Read", FT_DEVICE_NOT_OPENED, 0, RxExpected};
         return;
     }
     const std::int32_t expected = std::clamp<std::int32_t>(RxExpected, 0, kLinkBufferSize);

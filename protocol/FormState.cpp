@@ -8,18 +8,15 @@
 namespace updater
 {
 
-namespace
-{
 void RefuseDamagedImage(FormState& f, int id)
 {
     LogLine(f.Link.Log(),
             "built-in image %d does not match the digest recorded when the "
-            "program was built; nothing more is written",
+            "program was built",
             id);
     f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kDamagedProgram);
     f.AbortFlag = -1;
 }
-} // namespace
 
 void UnscrambleImage(FormState& f)
 {

@@ -265,7 +265,10 @@ int main(int argc, char** argv)
             else
             {
                 auto digest = updater::PlainImageDigest(f.id, *bytes);
-                items.push_back({"Jpg", f.id, rel, std::move(*bytes), digest});
+                if (!digest)
+                    check.Problem(rel, "does not unscramble into a whole image");
+                else
+                    items.push_back({"Jpg", f.id, rel, std::move(*bytes), digest});
             }
         }
     }

@@ -7,8 +7,8 @@ namespace updater::bench
 
 namespace
 {
-// "QRV", the identification read and its confirmation, the top read and its confirmation, "IF".
-constexpr int kIdentificationRequests = 6;
+// "QRV", then the identification read, the top read and "IF", each with its confirmation.
+constexpr int kIdentificationRequests = 7;
 constexpr int kTolerated = 49; // failed attempts one range call survives
 } // namespace
 
@@ -53,8 +53,9 @@ int ExchangeBound(const DeviceTypeRow& row)
         frames = 2 + 2 * 82 + 2 + 2 * 256 + 2 + 2 * 768;
         rangeCalls = 6;
         break;
-    case FlashFamily::Type105: // marker, loader, "EX", marker, three words, three ranges, "EX"
-        frames = 2 + 2 * 120 + 2 + 3 + 2 * (256 + 508 + 256) + 1;
+    case FlashFamily::Type105: // marker, loader, "EX", marker, three words read twice each,
+                               // three ranges, "EX"
+        frames = 2 + 2 * 120 + 2 + 2 * 3 + 2 * (256 + 508 + 256) + 1;
         rangeCalls = 8;
         break;
     case FlashFamily::SingleRange:

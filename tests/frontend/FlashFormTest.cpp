@@ -74,7 +74,7 @@ Outcome Expected(const Bench& b, const std::vector<std::uint8_t>& before, const 
         copy(32, 8191);
         out.memory[32] = before[32];
         for (int i = 48; i < 64; ++i) out.memory[i] = before[i];
-        out.frames = 2 + 240 + 2 + 3 + 512 + 1016 + 1 + 512;
+        out.frames = 2 + 240 + 2 + 6 + 512 + 1016 + 1 + 512;
         out.lastProgress = out.maximum = 2280;
         break;
     case FlashFamily::SingleRange:
@@ -203,9 +203,20 @@ TEST(Flash, SendsEachSequencesFramesAndPurgesInOrder)
                             "Purge", "WM x768 0..3068", "RM x768 0..3068"));
     EXPECT_THAT(story(9, 0x17),
                 ElementsAre("WM 4092", "RM 4092", "Purge", "WM x120 2560..3036",
-                            "RM x120 2560..3036", "EX", "RM 4092", "RM 16", "RM 24", "RM 28",
-                            "WM x256 3072..4092", "RM x256 3072..4092", "WM x508 16..2044",
-                            "RM x508 16..2044", "EX", "WM x256 2048..3068", "RM x256 2048..3068"));
+                            "RM x120 2560..3036", "EX", "RM x7 4092..28", "WM x256 3072..4092",
+                            "RM x256 3072..4092", "WM x508 16..2044", "RM x508 16..2044", "EX",
+                            "WM x256 2048..3068", "RM x256 2048..3068"));
+    {
+        // The seven reads after the hand-over: the marker, then each device word twice.
+        Bench b(BoxKind::DeviceProgrammer, DeviceFor(9, 0x17));
+        ASSERT_TRUE(b.Start());
+        b.FindAndFlash();
+        const auto frames = b.FrameSummary();
+        const std::vector<std::string> words{"EX",    "RM 4092", "RM 16", "RM 16",
+                                             "RM 24", "RM 24",   "RM 28", "RM 28"};
+        EXPECT_NE(std::search(frames.begin(), frames.end(), words.begin(), words.end()),
+                  frames.end());
+    }
     EXPECT_THAT(story(12, 0x17),
                 ElementsAre("Purge", "WM x80 3072..8128", "Purge", "RM x320 3072..8176"));
     EXPECT_THAT(story(17, 0x17),
@@ -469,6 +480,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "RM 16"},
         FailureCase{
             "Type105WordLost", 9, 0x17, {{"RM", 28, 1, 1, kLose}}, kLoaderCommunication, "RM 28"},
+        // Two errors in the same bit of a data byte and the checksum pass the checksum; the
+        // second read of the word tells them.
+        FailureCase{"Type105WordCompensatingErrors",
+                    9,
+                    0x17,
+                    {{"RM", 24, 1, 1,
+                      [](Exchange& ex)
+                      {
+                          ex.reply[5] ^= 0x04;
+                          ex.reply[10] ^= 0x04;
+                      }}},
+                    kLoaderCommunication,
+                    "RM 24"},
+        FailureCase{"Type105WordSecondReadLost",
+                    9,
+                    0x17,
+                    {{"RM", 16, 2, 1, kLose}},
+                    kLoaderCommunication,
+                    "RM 16"},
         FailureCase{"Type105HandOver",
                     9,
                     0x17,
@@ -639,6 +669,33 @@ TEST(Flash, ADamagedBuiltInImageIsRefusedBeforeAnythingIsWritten)
         EXPECT_TRUE(b.Device().memory == before);
         EXPECT_NE(b.ui.statusText, "Flash Complete!");
         EXPECT_THAT(b.ui.ShownButtons(), ElementsAre(0));
+    }
+}
+
+// The image in memory changes during the flash (a bad memory page): the device receives the
+// changed bytes and they pass their read-back against themselves, but the flash does not
+// complete, because the image is compared with its digest once more at the end.
+TEST(Flash, AnImageChangedInMemoryDuringTheFlashDoesNotComplete)
+{
+    // Before the write that carries image byte 8000 in each family.
+    for (const auto& c : {std::pair{0, 400}, {9, 400}, {12, 60}, {32, 50}})
+    {
+        const int type = c.first, atWrite = c.second;
+        SCOPED_TRACE("type " + std::to_string(type));
+        Bench b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
+        ASSERT_TRUE(b.Start());
+        b.form.Button_Click(0);
+        ASSERT_EQ(b.f.AbortFlag, 0);
+        int writes = 0;
+        b.Device().faults.hook = [&](Exchange& ex)
+        {
+            if (ex.command == "WM" && ++writes == atWrite) b.f.ImageData[8000] ^= 0x01;
+        };
+        b.form.Button_Click(1);
+        EXPECT_THAT(b.ui.messages, ElementsAre(Message{"Update Failure!",
+                                                       "The firmware built into this program is "
+                                                       "damaged!  Install the program again."}));
+        EXPECT_NE(b.ui.statusText, "Flash Complete!");
     }
 }
 
