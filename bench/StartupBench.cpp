@@ -78,6 +78,10 @@ Spawned Spawn(const std::vector<std::string>& argv)
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
     std::vector<char*> args;
+#ifdef UPDATER_EMULATOR
+    // A cross build's probe runs through its emulator (the bare process is this machine's own).
+    if (argv[0] == UPDATER_STARTUP_PROBE) args.push_back(const_cast<char*>(UPDATER_EMULATOR));
+#endif
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;

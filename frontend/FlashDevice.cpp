@@ -68,30 +68,37 @@ void FlashDevice(FormState& f)
     f.ProgressCount = 0;
     f.Ui.SetStatusText("Flashing device...");
 
+    // Nothing is written unless every image this family writes is the one the build embedded.
+    const FlashFamily family = FamilyOf(f.DeviceType);
+    const int loaderImage = family == FlashFamily::Type105   ? kAltLoader.loaderImageId
+                            : family == FlashFamily::Default ? kDefaultLoader.loaderImageId
+                                                             : 0;
+    if (!BuiltInImagesIntact(f, loaderImage)) return;
+
     // Each step runs only while every step before it left AbortFlag 0; a failing step has
     // shown its own message (a failed image load shows none).
-    switch (FamilyOf(f.DeviceType))
+    switch (family)
     {
     case FlashFamily::Type105:
         f.Ui.SetProgressMaximum(kType105ProgressMaximum);
         WriteLoaderMarkerAlt(f);
         if (f.AbortFlag == 0) InstallLoaderAlt(f);
-        if (f.AbortFlag == 0) UnscrambleImage(f);
+        if (f.AbortFlag == 0) UnscrambleImageToWrite(f);
         if (f.AbortFlag == 0) FlashType105(f);
         break;
     case FlashFamily::SingleRange:
-        UnscrambleImage(f);
+        UnscrambleImageToWrite(f);
         if (f.AbortFlag == 0) f.DeviceType == 107 ? FlashImage16K(f) : FlashImage8K(f);
         break;
     case FlashFamily::Expander:
-        UnscrambleImage(f);
+        UnscrambleImageToWrite(f);
         if (f.AbortFlag == 0) FlashExpander(f);
         break;
     case FlashFamily::Default:
         f.Ui.SetProgressMaximum(kDefaultProgressMaximum);
         WriteLoaderMarker(f);
         if (f.AbortFlag == 0) InstallLoader(f);
-        if (f.AbortFlag == 0) UnscrambleImage(f);
+        if (f.AbortFlag == 0) UnscrambleImageToWrite(f);
         if (f.AbortFlag == 0) FlashUpperBlock(f);
         if (f.AbortFlag == 0) FlashLowerBlock(f);
         break;

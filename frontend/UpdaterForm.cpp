@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "identify/CheckDevice.h"
 #include "link/BoxDiagnosis.h"
+#include "protocol/Messages.h"
 
 #include <ostream>
 
@@ -24,20 +25,25 @@ bool UpdaterForm::Form_Load()
     f.Ui.SetCaption(WindowCaption());
     f.Link.OpenLink();
     if (f.Link.Log().On())
+    {
+        // The driver, and the library it was loaded from where that tells more (Windows).
+        std::string driver = f.Link.Driver().Name();
+        if (const std::string at = f.Link.Driver().Location(); !at.empty())
+            driver += " (" + at + ")";
         LogLine(f.Link.Log(), "start: Updater v%d.%d, driver %s, box %s", kVersionMajor,
-                kVersionMinor, f.Link.Driver().Name().c_str(),
+                kVersionMinor, driver.c_str(),
                 f.Link.LinkStatus == 0 ? kAdapterDescriptions[f.Link.AdapterKind] : "none found");
+    }
     if (f.Link.LinkStatus != 0)
     {
         // What was seen on the bus and why no box opened: in the report and in the message's
         // details.
         const std::string details = NoBoxDetails(f.Link);
         if (Report)
-            *Report << "Updater: Serial Link, TPR, or Telemetry Station not found!\n"
-                    << details << std::flush;
+            *Report << "Updater: " << msg::kHardwareNotPresent << "\n" << details << std::flush;
         f.Ui.UnloadWindow();
-        f.Ui.MessageBoxWithDetails("Hardware Not Present",
-                                   "Serial Link, TPR, or Telemetry Station not found!", details);
+        f.Ui.MessageBoxWithDetails(msg::kHardwareNotPresentTitle, msg::kHardwareNotPresent,
+                                   details);
         return false;
     }
     if (Report) *Report << "Updater: " << OpenedBoxLine(f.Link) << std::endl;
@@ -69,7 +75,7 @@ void UpdaterForm::Button_Click(int index)
         flashing_ = false;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         LogLine(f.Link.Log(), "flash end: %s, %u exchanges, %.2f s",
-                f.AbortFlag == 0 ? "Flash Complete!" : "failed", f.Link.FramesSent - frames,
+                f.AbortFlag == 0 ? msg::kFlashComplete : "failed", f.Link.FramesSent - frames,
                 took.count());
         if (f.AbortFlag != 0)
         {
@@ -80,7 +86,7 @@ void UpdaterForm::Button_Click(int index)
         f.Ui.SetButtonVisible(1, false);
         f.Ui.SetButtonVisible(2, false);
         f.Ui.SetProgressVisible(false);
-        f.Ui.SetStatusText("Flash Complete!");
+        f.Ui.SetStatusText(msg::kFlashComplete);
         break;
     }
     case 2:

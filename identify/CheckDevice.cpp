@@ -3,6 +3,7 @@
 #include "identify/DeviceCoding.h"
 #include "identify/DeviceTypeTable.h"
 #include "protocol/Frames.h"
+#include "protocol/Messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,31 +33,31 @@ bool SkipsRfQuery(std::uint8_t typeCode)
 void UsbFailure(FormState& f) // the link is gone: close the window, the program ends
 {
     f.Ui.UnloadWindow();
-    f.Ui.MessageBox("USB Error", "USB Connection Failure!");
+    f.Ui.MessageBox(msg::kUsbErrorTitle, msg::kUsbConnectionFailure);
 }
 void NoDevice(FormState& f)
 {
-    f.Ui.MessageBox("Check Device", "No device detected!");
+    f.Ui.MessageBox(msg::kCheckDeviceTitle, msg::kNoDeviceDetected);
     f.AbortFlag = -1;
 }
 void ReadError(FormState& f)
 {
-    f.Ui.MessageBox("Read Error", "Error reading device!");
+    f.Ui.MessageBox(msg::kReadErrorTitle, msg::kErrorReadingDevice);
     f.AbortFlag = -1;
 }
 void NoFlashableCpu(FormState& f) // leaves the checking display; "Find Device" stays
 {
-    f.Ui.MessageBox("CPU Error!", "This device does not have a flashable CPU!");
+    f.Ui.MessageBox(msg::kCpuErrorTitle, msg::kNoFlashableCpu);
 }
 void RfFirmwareFailure(FormState& f)
 {
-    f.Ui.MessageBox("RF Firmware Failure!", "This device requires v3.x RF firmware upgrade!");
+    f.Ui.MessageBox(msg::kRfFirmwareFailureTitle, msg::kRfFirmwareUpgrade);
     f.AbortFlag = -1;
 }
 void NotSupported(FormState& f)
 {
     f.AbortFlag = -1;
-    f.Ui.MessageBox("Device not supported!", "Device not currently supported for upgrading!");
+    f.Ui.MessageBox(msg::kNotSupportedTitle, msg::kNotSupported);
 }
 
 // The data bytes of a read reply from the loader of this (decoded) type byte: 16 for

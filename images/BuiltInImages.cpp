@@ -21,6 +21,14 @@ std::optional<ByteView> BuiltInImages::Jpg(int id) const
     return Find(builtin_data::Kind::Jpg, id);
 }
 
+std::optional<Sha256Digest> BuiltInImages::JpgDigest(int id) const
+{
+    for (const auto& item : builtin_data::Items())
+        if (item.kind == builtin_data::Kind::Jpg && item.id == id && item.hasDigest)
+            return item.digest;
+    return std::nullopt;
+}
+
 std::optional<ByteView> BuiltInImages::Bitmap(int id) const
 {
     return Find(builtin_data::Kind::Bitmap, id);

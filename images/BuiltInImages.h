@@ -14,6 +14,7 @@ class BuiltInImages : public ImageStore
 {
 public:
     std::optional<ByteView> Jpg(int id) const override;
+    std::optional<Sha256Digest> JpgDigest(int id) const override;
     std::optional<ByteView> Bitmap(int id) const override;
     std::optional<ByteView> Icon(int size) const override;
 };
@@ -35,6 +36,8 @@ struct Item
     int id; // resource id, or the icon's size
     const char* bytes;
     std::size_t size;
+    bool hasDigest = false;
+    Sha256Digest digest{}; // of the plain image (images/ImageDigest.h)
 };
 
 std::span<const Item> Items();

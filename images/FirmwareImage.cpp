@@ -3,6 +3,21 @@
 namespace updater
 {
 
+bool Unscramble(ByteView stored, std::uint8_t* plain, std::size_t count)
+{
+    std::uint32_t runningKey = kInitialRunningKey;
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const std::size_t i = 4 * k;
+        if (i + 3 >= stored.size()) return false; // the stored bytes end before the image does
+        const std::uint8_t neighbourSum = static_cast<std::uint8_t>(
+            static_cast<std::uint32_t>(stored[i + 1]) + stored[i + 2] + stored[i + 3]);
+        plain[k] = stored[i] ^ static_cast<std::uint8_t>(runningKey & 0xFF) ^ neighbourSum;
+        runningKey += neighbourSum;
+    }
+    return true;
+}
+
 void UnscrambleImage(const ImageStore& store, std::int16_t DeviceType, std::int32_t ImageLength,
                      std::vector<std::uint8_t>& ResourceData, std::vector<std::uint8_t>& ImageData,
                      std::int16_t& AbortFlag)
@@ -14,24 +29,9 @@ void UnscrambleImage(const ImageStore& store, std::int16_t DeviceType, std::int3
 
     // A negative length cannot be allocated; treat it as the failed allocation it would be.
     if (ImageLength < 0) return;
-    const std::int64_t count = 2 * static_cast<std::int64_t>(ImageLength);
-    ImageData.assign(static_cast<std::size_t>(count), 0);
-
-    std::int64_t i = 0;
-    std::uint32_t runningKey = kInitialRunningKey;
-    const auto size = static_cast<std::int64_t>(ResourceData.size());
-    for (std::int64_t k = 0; k < count; ++k)
-    {
-        if (i + 3 >= size) return; // the stored bytes end before the image does
-        const std::uint8_t neighbourSum =
-            static_cast<std::uint8_t>(static_cast<std::uint32_t>(ResourceData[i + 1]) +
-                                      ResourceData[i + 2] + ResourceData[i + 3]);
-        ImageData[k] =
-            ResourceData[i] ^ static_cast<std::uint8_t>(runningKey & 0xFF) ^ neighbourSum;
-        i += 4;
-        runningKey += neighbourSum;
-    }
-    AbortFlag = 0;
+    const auto count = 2 * static_cast<std::size_t>(ImageLength);
+    ImageData.assign(count, 0);
+    if (Unscramble(ResourceData, ImageData.data(), count)) AbortFlag = 0;
 }
 
 std::vector<std::uint8_t> PackImage(ByteView plain, std::uint32_t seed)

@@ -18,6 +18,10 @@ namespace updater
 
 constexpr std::uint8_t kInitialRunningKey = 0xA3;
 
+// Unscrambles the first count image bytes of a stored image into plain; false when the stored
+// bytes end first (plain then holds the bytes up to that point).
+bool Unscramble(ByteView stored, std::uint8_t* plain, std::size_t count);
+
 // Loads the "JPG" resource DeviceType into ResourceData and unscrambles 2 x ImageLength bytes
 // of it into a new ImageData. AbortFlag is -1 while it works and 0 when it has finished; a
 // missing resource leaves ResourceData and ImageData as they were, a short one leaves the new

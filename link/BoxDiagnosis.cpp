@@ -15,14 +15,6 @@ std::string Hex4(std::uint16_t value)
     return text;
 }
 
-// The kind of box a product string names, or kNoAdapter.
-std::uint8_t BoxKindOf(const std::optional<std::string>& product)
-{
-    for (std::uint8_t kind = kDeviceProgrammer; kind <= kSerialLink; ++kind)
-        if (product && *product == kAdapterDescriptions[kind]) return kind;
-    return kNoAdapter;
-}
-
 std::string Joined(const std::vector<std::string>& names)
 {
     std::string text;
@@ -31,8 +23,16 @@ std::string Joined(const std::vector<std::string>& names)
     return text;
 }
 
-// Why a box that was seen did not open, and what to do about it.
-std::string Why(const SeenDevice& seen)
+} // namespace
+
+std::uint8_t BoxKindOf(const std::optional<std::string>& product)
+{
+    for (std::uint8_t kind = kDeviceProgrammer; kind <= kSerialLink; ++kind)
+        if (product && *product == kAdapterDescriptions[kind]) return kind;
+    return kNoAdapter;
+}
+
+std::string WhyNotOpened(const SeenDevice& seen)
 {
     switch (seen.access)
     {
@@ -60,6 +60,19 @@ std::string Why(const SeenDevice& seen)
            "started. Start Updater again.";
 }
 
+std::string SkippedBoxLines(const TPRModule& link)
+{
+    std::string lines;
+    for (const OpenAttempt& attempt : link.OpenAttempts)
+        if (attempt.status == FT_DEVICE_NOT_OPENED && attempt.kind <= kSerialLink)
+            lines += std::string(kAdapterDescriptions[attempt.kind]) +
+                     ": busy, another program has it open; skipped.\n";
+    return lines;
+}
+
+namespace
+{
+
 std::string DeviceLine(const SeenDevice& seen, const TPRModule& link)
 {
     std::string line = "- ";
@@ -71,7 +84,7 @@ std::string DeviceLine(const SeenDevice& seen, const TPRModule& link)
     if (kind != kNoAdapter && kind == link.AdapterKind)
         line += "opened, but it did not take its settings (see above).";
     else if (kind != kNoAdapter)
-        line += Why(seen);
+        line += WhyNotOpened(seen);
     else if (!seen.product && seen.access == DeviceAccess::PermissionDenied)
         line += "permission denied, so it cannot say what it is. If it is a Talvora interface "
                 "box, install the updater package, or just its udev rule "

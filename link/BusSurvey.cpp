@@ -75,6 +75,7 @@ SeenDevice Probe(libusb_device* dev, const libusb_device_descriptor& descriptor)
     seen.vendorId = descriptor.idVendor;
     seen.productId = descriptor.idProduct;
     seen.location = Location(dev);
+    seen.chip = FtdiChipName(descriptor.bcdDevice);
     const std::string sysfs = SysfsName(dev);
 
     libusb_device_handle* handle = nullptr;
@@ -99,6 +100,15 @@ SeenDevice Probe(libusb_device* dev, const libusb_device_descriptor& descriptor)
                 std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
         else
             seen.product = SysfsProduct(sysfs);
+    }
+    if (descriptor.iSerialNumber != 0)
+    {
+        unsigned char text[256] = {};
+        const int length =
+            libusb_get_string_descriptor_ascii(handle, descriptor.iSerialNumber, text, sizeof text);
+        if (length >= 0)
+            seen.serial.assign(reinterpret_cast<const char*>(text),
+                               static_cast<std::size_t>(length));
     }
     if (libusb_kernel_driver_active(handle, kInterface) == 1)
     {

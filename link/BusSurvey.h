@@ -29,6 +29,8 @@ struct SeenDevice
     std::uint16_t productId = 0;
     std::string location;               // "bus 1 port 2.1"
     std::optional<std::string> product; // the USB product string; empty when unreadable
+    std::string serial;                 // the USB serial number, when it could be read
+    std::string chip;                   // the FTDI chip ("FT232R"), when known
     DeviceAccess access = DeviceAccess::Openable;
     std::string kernelDriver; // KernelDriver: the driver's name ("ftdi_sio")
     std::string serialPort;   // KernelDriver: the port it made ("/dev/ttyUSB0"), when known
@@ -42,6 +44,10 @@ struct BusSurvey
     std::vector<SeenDevice> devices;       // the FTDI devices (vendor 0x0403)
     std::vector<std::string> driversTried; // the drivers that tried to open a box, in order
 };
+
+// The FTDI chip a USB device release number (bcdDevice) names: "FT232R" for 0x0600; empty when
+// it names none this program knows.
+std::string FtdiChipName(std::uint16_t bcdDevice);
 
 // The FTDI devices on the USB bus as libusb sees them. Each device is opened, its interface
 // claimed and released again, and nothing else is done to it: no kernel driver is detached.

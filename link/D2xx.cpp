@@ -50,3 +50,33 @@ const char* FtStatusName(FtStatus status)
 }
 
 } // namespace updater
+
+namespace updater
+{
+
+std::string FtdiChipName(std::uint16_t bcdDevice)
+{
+    switch (bcdDevice)
+    {
+    case 0x0200:
+        return "FT232AM";
+    case 0x0400:
+        return "FT232BM";
+    case 0x0500:
+        return "FT2232C";
+    case 0x0600:
+        return "FT232R";
+    case 0x0700:
+        return "FT2232H";
+    case 0x0800:
+        return "FT4232H";
+    case 0x0900:
+        return "FT232H";
+    case 0x1000:
+        return "FT-X";
+    default:
+        return {};
+    }
+}
+
+} // namespace updater

@@ -88,6 +88,9 @@ public:
 
     // Which driver this is, for the README's and the user's benefit ("libftd2xx", "libftdi1", ...).
     virtual std::string Name() const = 0;
+    // Where the driver's library was loaded from, for the support log; empty when that says
+    // nothing more than the name.
+    virtual std::string Location() const { return {}; }
 
     // --- Beyond the D2XX calls: the driver choice and what is said when no box opens ---
     // Moves on to the next driver the system has, so that the link can try the three boxes
@@ -96,6 +99,18 @@ public:
     // The FTDI devices this driver sees and whether each could be opened. By default nothing
     // is known (BusSurvey::looked false).
     virtual BusSurvey Survey() { return {}; }
+    // Opens the device whose USB product string is `description` and whose serial number is
+    // `serial`, so that two boxes of one kind can be told apart. FT_DEVICE_NOT_FOUND when there
+    // is none, FT_DEVICE_NOT_OPENED when it is in use; by default FT_NOT_SUPPORTED: the driver
+    // cannot tell serial numbers.
+    virtual FtStatus OpenBySerial(const char* /*description*/, const char* /*serial*/,
+                                  FtHandle* handle)
+    {
+        if (handle != nullptr) *handle = nullptr;
+        return FT_NOT_SUPPORTED;
+    }
+    // The serial number of an open device; empty when the driver cannot tell.
+    virtual std::string SerialNumber(FtHandle /*h*/) { return {}; }
 };
 
 } // namespace updater

@@ -28,6 +28,11 @@ BusSurvey DriverChoice::Survey()
     return survey;
 }
 
+FtStatus DriverChoice::OpenBySerial(const char* description, const char* serial, FtHandle* handle)
+{
+    return InUse().OpenBySerial(description, serial, handle);
+}
+
 FtStatus DriverChoice::OpenEx(const void* arg, std::uint32_t flags, FtHandle* handle)
 {
     return InUse().OpenEx(arg, flags, handle);

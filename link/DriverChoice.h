@@ -36,10 +36,13 @@ public:
 
     // The driver in use.
     std::string Name() const override { return InUse().Name(); }
+    std::string Location() const override { return InUse().Location(); }
     bool NextDriver() override;
     // What the driver in use sees (or, when it cannot look, the first that can), with the
     // names of the drivers tried so far.
     BusSurvey Survey() override;
+    FtStatus OpenBySerial(const char* description, const char* serial, FtHandle* handle) override;
+    std::string SerialNumber(FtHandle h) override { return InUse().SerialNumber(h); }
 
 private:
     D2xx& InUse() const { return *drivers_.at(inUse_); }

@@ -116,7 +116,36 @@ FtStatus LibFtdiD2xx::OpenEx(const void* arg, std::uint32_t flags, FtHandle* han
     if (flags != FT_OPEN_BY_DESCRIPTION && flags != FT_OPEN_BY_SERIAL_NUMBER)
         return FT_NOT_SUPPORTED;
     const std::string wanted(static_cast<const char*>(arg));
+    return flags == FT_OPEN_BY_DESCRIPTION ? Open(&wanted, nullptr, handle)
+                                           : Open(nullptr, &wanted, handle);
+}
 
+FtStatus LibFtdiD2xx::OpenBySerial(const char* description, const char* serial, FtHandle* handle)
+{
+    if (handle == nullptr) return FT_INVALID_PARAMETER;
+    *handle = nullptr;
+    if (description == nullptr || serial == nullptr) return FT_INVALID_PARAMETER;
+    const std::string product(description), number(serial);
+    return Open(&product, &number, handle);
+}
+
+std::string LibFtdiD2xx::SerialNumber(FtHandle h)
+{
+    Device* device = Find(h);
+    if (device == nullptr || device->ftdi->usb_dev == nullptr) return {};
+    libusb_device_descriptor descriptor{};
+    if (libusb_get_device_descriptor(libusb_get_device(device->ftdi->usb_dev), &descriptor) != 0 ||
+        descriptor.iSerialNumber == 0)
+        return {};
+    unsigned char buffer[256] = {};
+    const int length = libusb_get_string_descriptor_ascii(
+        device->ftdi->usb_dev, descriptor.iSerialNumber, buffer, sizeof buffer);
+    if (length < 0) return {};
+    return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+}
+
+FtStatus LibFtdiD2xx::Open(const std::string* product, const std::string* serial, FtHandle* handle)
+{
     // Each device gets its own ftdi context (and with it its own libusb context).
     ftdi_context* ftdi = ftdi_new();
     if (ftdi == nullptr) return FT_OTHER_ERROR; // out of memory, or libusb could not be initialised
@@ -139,10 +168,11 @@ FtStatus LibFtdiD2xx::OpenEx(const void* arg, std::uint32_t flags, FtHandle* han
         if (libusb_get_device_descriptor(dev, &descriptor) != 0 ||
             descriptor.idVendor != kFtdiVendorId)
             continue;
-        const std::uint8_t index =
-            flags == FT_OPEN_BY_DESCRIPTION ? descriptor.iProduct : descriptor.iSerialNumber;
         std::string text;
-        if (!ReadUsbString(dev, index, text) || text != wanted) continue;
+        if (product && (!ReadUsbString(dev, descriptor.iProduct, text) || text != *product))
+            continue;
+        if (serial && (!ReadUsbString(dev, descriptor.iSerialNumber, text) || text != *serial))
+            continue;
         // A match. ftdi_usb_open_dev() detaches ftdi_sio (module_detach_mode is libftdi's
         // default AUTO_DETACH_SIO_MODULE), claims the interface, resets the chip and learns
         // its type and packet size. If this device cannot be opened (already in use), try the

@@ -86,8 +86,13 @@ public:
 
     std::string Name() const override { return "libftdi1"; }
     BusSurvey Survey() override { return SurveyUsbBus(); }
+    FtStatus OpenBySerial(const char* description, const char* serial, FtHandle* handle) override;
+    std::string SerialNumber(FtHandle h) override;
 
 private:
+    // Opens the first FTDI device whose product string and serial number (each when given)
+    // match and that can be opened.
+    FtStatus Open(const std::string* product, const std::string* serial, FtHandle* handle);
     struct Device; // one open device: its ftdi_context and D2XX settings
     Device* Find(FtHandle h) const;
 

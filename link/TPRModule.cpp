@@ -1,6 +1,7 @@
 #include "link/TPRModule.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace updater
@@ -15,12 +16,19 @@ constexpr std::uint32_t kReadTimeoutMs = 250;
 void TPRModule::OpenLink()
 {
     // Each driver the system has tries the three boxes in turn, until one of them opens.
+    OpenAttempts.clear();
+    LinkStatus = FT_DEVICE_NOT_FOUND;
     do
     {
         for (std::uint8_t kind = kDeviceProgrammer; kind <= kSerialLink; ++kind)
         {
+            if (Choice.kind != kNoAdapter && kind != Choice.kind) continue;
             LinkStatus = static_cast<std::int32_t>(
-                driver_.OpenEx(kAdapterDescriptions[kind], FT_OPEN_BY_DESCRIPTION, &LinkHandle));
+                Choice.serial.empty() ? driver_.OpenEx(kAdapterDescriptions[kind],
+                                                       FT_OPEN_BY_DESCRIPTION, &LinkHandle)
+                                      : driver_.OpenBySerial(kAdapterDescriptions[kind],
+                                                             Choice.serial.c_str(), &LinkHandle));
+            OpenAttempts.push_back({kind, driver_.Name(), LinkStatus});
             if (LinkStatus == 0)
             {
                 AdapterKind = kind;
@@ -95,16 +103,43 @@ void TPRModule::SendFrame()
     ++FramesSent;
     const auto length = static_cast<std::uint32_t>(std::clamp<std::int32_t>(TxLength, 0, 256));
     std::uint32_t written = 0;
-    LinkStatus =
-        static_cast<std::int32_t>(driver_.Write(LinkHandle, TxBuffer.data(), length, &written));
+    const FtStatus status = driver_.Write(LinkHandle, TxBuffer.data(), length, &written);
+    LinkStatus = static_cast<std::int32_t>(status);
+    if (status == FT_OK && written != length) LinkStatus = kSendIncomplete;
+    if (LinkStatus != 0)
+    {
+        LastFailure = {"Write", status, static_cast<std::int32_t>(std::min(written, length)),
+                       static_cast<std::int32_t>(length)};
+        return;
+    }
     // The Serial Link hands every byte sent back on its receive side; consume that echo so the
     // caller's read sees only the device's reply. A write that failed has nothing to echo, and
     // its failure must stand rather than be replaced by whatever bytes happen to be waiting.
-    if (AdapterKind == kSerialLink && LinkStatus == 0)
+    if (AdapterKind == kSerialLink)
     {
         RxExpected = TxLength;
         ReadExact();
+        if (LinkStatus != 0) LastFailure.call = "echo Read";
     }
+}
+
+std::string TPRModule::DescribeFailure() const
+{
+    const LinkFailure& f = LastFailure;
+    char text[160];
+    const bool write = std::string_view(f.call) == "Write";
+    if (f.status != FT_OK)
+        std::snprintf(text, sizeof text, "%s returned %s (%u) %s %d of %d bytes", f.call,
+                      FtStatusName(f.status), static_cast<unsigned>(f.status),
+                      write ? "after" : "with", static_cast<int>(f.done),
+                      static_cast<int>(f.wanted));
+    else if (write)
+        std::snprintf(text, sizeof text, "Write took %d of %d bytes", static_cast<int>(f.done),
+                      static_cast<int>(f.wanted));
+    else
+        std::snprintf(text, sizeof text, "%s got %d of %d bytes, then nothing within the time-out",
+                      f.call, static_cast<int>(f.done), static_cast<int>(f.wanted));
+    return text;
 }
 
 void TPRModule::ReadExact()
@@ -120,13 +155,14 @@ void TPRModule::ReadExact()
         return;
     }
     const std::int32_t expected = std::clamp<std::int32_t>(RxExpected, 0, kLinkBufferSize);
+    FtStatus lastStatus = FT_OK;
     do
     {
         RxLastRead = 0;
         const auto want = static_cast<std::uint32_t>(expected - RxCount);
         std::uint32_t got = 0;
-        LinkStatus = static_cast<std::int32_t>(
-            driver_.Read(LinkHandle, RxBuffer.data() + RxCount, want, &got));
+        lastStatus = driver_.Read(LinkHandle, RxBuffer.data() + RxCount, want, &got);
+        LinkStatus = static_cast<std::int32_t>(lastStatus);
         RxLastRead =
             static_cast<std::int32_t>(std::min(got, want)); // never trust a count past the request
         if (LinkStatus != 0 && LinkStatus != FT_IO_ERROR)
@@ -144,6 +180,11 @@ void TPRModule::ReadExact()
             RxCount += RxLastRead;
         }
     } while (RxCount != expected && RxTimedOut == 0 && RxFailed == 0);
+    // For the support log: the driver's status of the read that ended the loop (the failing
+    // one, or a tolerated FT_IO_ERROR on the last bytes of a whole reply, which still fails the
+    // exchange), and the bytes received, counting those a failing call left in RxBuffer.
+    if (LinkStatus != 0)
+        LastFailure = {"Read", lastStatus, RxCount + (RxFailed != 0 ? RxLastRead : 0), expected};
 }
 
 void TPRModule::PurgeLink()

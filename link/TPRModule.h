@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace updater
 {
@@ -33,8 +35,38 @@ constexpr const char* kAdapterDescriptions[] = {
 
 // Status of a read that did not collect the whole reply.
 constexpr std::int32_t kReplyIncomplete = 8;
+// Status of a send whose write took fewer bytes than the frame has (the driver said OK): a
+// value of the link's own, outside the driver's status codes.
+constexpr std::int32_t kSendIncomplete = 0x100;
+
+// What the last failed SendFrame or ReadExact met, for the support log: the driver call that
+// failed, the status it returned and how many bytes it moved of those asked for. The procedures
+// look at LinkStatus only.
+struct LinkFailure
+{
+    const char* call = "";   // "Write", "Read", or "echo Read" (the Serial Link's echo)
+    FtStatus status = FT_OK; // the driver's own status for that call
+    std::int32_t done = 0;   // bytes written, or received in all
+    std::int32_t wanted = 0; // bytes asked for
+};
 
 constexpr std::size_t kLinkBufferSize = 256;
+
+// Which boxes OpenLink may open: one kind only (kNoAdapter: the three in order), and only the
+// one with this serial number (empty: any).
+struct BoxChoice
+{
+    std::uint8_t kind = kNoAdapter;
+    std::string serial;
+};
+
+// One box OpenLink asked a driver for, and the driver's answer.
+struct OpenAttempt
+{
+    std::uint8_t kind = kNoAdapter;
+    std::string driver;
+    std::int32_t status = 0;
+};
 
 class TPRModule
 {
@@ -55,12 +87,17 @@ public:
 
     // Tries the three boxes in order, opens the first one found and configures it for its kind.
     // When the driver opens none of them and the system has another driver, that one tries
-    // the three again (Driver().NextDriver()).
+    // the three again (Driver().NextDriver()). Choice narrows the boxes tried.
     void OpenLink();
+    BoxChoice Choice;
+    // What each open asked of the driver during the last OpenLink, in order.
+    std::vector<OpenAttempt> OpenAttempts;
     // Drives CBUS2 high again and closes the box. After it, the link touches the driver no more:
     // every later operation fails at once with a non-zero LinkStatus.
     void CloseLink();
     // Sends the first TxLength bytes of TxBuffer; on the Serial Link it also consumes the echo.
+    // A write that takes fewer bytes than that fails the send (kSendIncomplete), even when the
+    // driver said OK: the frame did not go out whole, and the retry sends all of it again.
     void SendFrame();
     // Collects exactly RxExpected bytes into RxBuffer, or gives up with LinkStatus 8.
     void ReadExact();
@@ -81,6 +118,10 @@ public:
 
     // Frames handed to the driver since the link was made: the exchanges of the support log.
     std::uint32_t FramesSent = 0;
+    // The last failure of SendFrame or ReadExact, and a sentence that tells it:
+    // "Write took 3 of 13 bytes", "Read returned FT_IO_ERROR (4) with all 12 bytes", ...
+    LinkFailure LastFailure;
+    std::string DescribeFailure() const;
 
     // Where the link and the procedures above it report (the null sink unless set).
     SupportLog& Log() const { return *log_; }

@@ -1,5 +1,9 @@
 #include "link/VendorD2xx.h"
 
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -55,6 +59,25 @@ extern "C"
                                                             std::uint32_t writeMs);
     using FtPurge = std::uint32_t(UPDATER_D2XX_CALL*)(void* h, std::uint32_t mask);
     using FtClose = std::uint32_t(UPDATER_D2XX_CALL*)(void* h);
+    // Optional: what the device list and an open device say about themselves (serial number,
+    // description, chip). Serial numbers take 16 characters, descriptions 64, NUL included.
+    using FtGetDeviceInfo = std::uint32_t(UPDATER_D2XX_CALL*)(void* h, std::uint32_t* type,
+                                                              std::uint32_t* id, char* serial,
+                                                              char* description, void* dummy);
+    using FtCreateDeviceInfoList = std::uint32_t(UPDATER_D2XX_CALL*)(std::uint32_t* count);
+    using FtGetDeviceInfoDetail = std::uint32_t(UPDATER_D2XX_CALL*)(
+        std::uint32_t index, std::uint32_t* flags, std::uint32_t* type, std::uint32_t* id,
+        std::uint32_t* locationId, char* serial, char* description, void** handle);
+}
+
+constexpr std::uint32_t kFlagOpened = 1; // FT_FLAGS_OPENED: another process has it open
+
+// The chip of an FT_DEVICE type number.
+std::string ChipOfType(std::uint32_t type)
+{
+    static const char* const names[] = {"FT232BM", "FT232AM", "FT100AX", "",       "FT2232C",
+                                        "FT232R",  "FT2232H", "FT4232H", "FT232H", "FT-X"};
+    return type < std::size(names) ? names[type] : "";
 }
 
 void* OpenLibrary(const char* name)
@@ -90,6 +113,25 @@ template <typename Function> bool Resolve(void* library, const char* name, Funct
     return address != nullptr;
 }
 
+// What Location() says of the loaded library.
+std::string LibraryLocation(void* library)
+{
+#if defined(_WIN32)
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(reinterpret_cast<HMODULE>(library), path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), nullptr, 0,
+                                            nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), utf8.data(), bytes, nullptr,
+                          nullptr);
+    return utf8;
+#else
+    (void)library;
+    return {};
+#endif
+}
+
 } // namespace
 
 struct VendorD2xx::Api
@@ -107,6 +149,9 @@ struct VendorD2xx::Api
     FtSetTimeouts setTimeouts = nullptr;
     FtPurge purge = nullptr;
     FtClose close = nullptr;
+    FtGetDeviceInfo getDeviceInfo = nullptr;
+    FtCreateDeviceInfoList createDeviceInfoList = nullptr;
+    FtGetDeviceInfoDetail getDeviceInfoDetail = nullptr;
 };
 
 std::unique_ptr<VendorD2xx> VendorD2xx::Load(const char* libraryName)
@@ -136,11 +181,15 @@ std::unique_ptr<VendorD2xx> VendorD2xx::Load(const char* libraryName)
         CloseLibrary(library);
         return nullptr;
     }
+    // Looked up as well, and used only when present.
+    Resolve(library, "FT_GetDeviceInfo", api->getDeviceInfo);
+    Resolve(library, "FT_CreateDeviceInfoList", api->createDeviceInfoList);
+    Resolve(library, "FT_GetDeviceInfoDetail", api->getDeviceInfoDetail);
     return std::unique_ptr<VendorD2xx>(new VendorD2xx(library, std::move(api)));
 }
 
 VendorD2xx::VendorD2xx(void* library, std::unique_ptr<Api> api)
-    : library_(library), api_(std::move(api))
+    : library_(library), location_(LibraryLocation(library)), api_(std::move(api))
 {
 }
 
@@ -236,6 +285,72 @@ FtStatus VendorD2xx::Close(FtHandle h)
 {
     if (h == nullptr) return FT_INVALID_HANDLE;
     return api_->close(h);
+}
+
+FtStatus VendorD2xx::OpenBySerial(const char* description, const char* serial, FtHandle* handle)
+{
+    if (handle == nullptr || description == nullptr || serial == nullptr)
+        return FT_INVALID_PARAMETER;
+    *handle = nullptr;
+    if (api_->getDeviceInfo == nullptr) return FT_NOT_SUPPORTED;
+    FtHandle opened = nullptr;
+    const FtStatus status =
+        api_->openEx(const_cast<char*>(serial), FT_OPEN_BY_SERIAL_NUMBER, &opened);
+    if (status != FT_OK) return status;
+    std::uint32_t type = 0, id = 0;
+    char number[16] = {}, product[64] = {};
+    if (api_->getDeviceInfo(opened, &type, &id, number, product, nullptr) != FT_OK ||
+        std::string(product, strnlen(product, sizeof product)) != description)
+    {
+        api_->close(opened);
+        return FT_DEVICE_NOT_FOUND; // that serial number belongs to another kind of device
+    }
+    *handle = opened;
+    return FT_OK;
+}
+
+std::string VendorD2xx::SerialNumber(FtHandle h)
+{
+    if (h == nullptr || api_->getDeviceInfo == nullptr) return {};
+    std::uint32_t type = 0, id = 0;
+    char number[16] = {}, product[64] = {};
+    if (api_->getDeviceInfo(h, &type, &id, number, product, nullptr) != FT_OK) return {};
+    return std::string(number, strnlen(number, sizeof number));
+}
+
+BusSurvey VendorD2xx::Survey()
+{
+    BusSurvey survey;
+    if (api_->createDeviceInfoList == nullptr || api_->getDeviceInfoDetail == nullptr)
+        return survey;
+    survey.looked = true;
+    std::uint32_t count = 0;
+    if (const FtStatus status = api_->createDeviceInfoList(&count); status != FT_OK)
+    {
+        survey.error = FtStatusName(status);
+        return survey;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::uint32_t flags = 0, type = 0, id = 0, locationId = 0;
+        char number[16] = {}, product[64] = {};
+        void* handle = nullptr;
+        if (api_->getDeviceInfoDetail(i, &flags, &type, &id, &locationId, number, product,
+                                      &handle) != FT_OK ||
+            (id >> 16) != kFtdiUsbVendorId)
+            continue;
+        SeenDevice seen;
+        seen.productId = static_cast<std::uint16_t>(id & 0xFFFF);
+        char location[32];
+        std::snprintf(location, sizeof location, "location 0x%x", locationId);
+        seen.location = location;
+        seen.product = std::string(product, strnlen(product, sizeof product));
+        seen.serial = std::string(number, strnlen(number, sizeof number));
+        seen.chip = ChipOfType(type);
+        seen.access = (flags & kFlagOpened) ? DeviceAccess::Busy : DeviceAccess::Openable;
+        survey.devices.push_back(std::move(seen));
+    }
+    return survey;
 }
 
 } // namespace updater

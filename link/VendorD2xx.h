@@ -53,12 +53,24 @@ public:
     {
         return "libftd2xx";
     }
+    // With FT_GetDeviceInfo: open by serial number, then check the description.
+    FtStatus OpenBySerial(const char* description, const char* serial, FtHandle* handle) override;
+    std::string SerialNumber(FtHandle h) override;
+    // With FT_CreateDeviceInfoList and FT_GetDeviceInfoDetail: the library's device list; a
+    // device another process has open is busy.
+    BusSurvey Survey() override;
+    // On Windows the full path of the ftd2xx.dll in use: which copy was loaded, and from where.
+    std::string Location() const override
+    {
+        return location_;
+    }
 
 private:
     struct Api; // the resolved function pointers
     VendorD2xx(void* library, std::unique_ptr<Api> api);
 
     void* library_; // dlopen handle, or HMODULE on Windows
+    std::string location_;
     std::unique_ptr<Api> api_;
 };
 

@@ -2,6 +2,9 @@
 
 #include "protocol/Frames.h"
 
+#include <string>
+#include <string_view>
+
 namespace updater
 {
 
@@ -37,6 +40,8 @@ const char* AttemptFailureName(AttemptFailure cause)
         return "no reply";
     case AttemptFailure::Short:
         return "short reply";
+    case AttemptFailure::ReadError:
+        return "read failed";
     case AttemptFailure::Letters:
         return "wrong letters";
     case AttemptFailure::Checksum:
@@ -51,16 +56,30 @@ const char* AttemptFailureName(AttemptFailure cause)
 
 AttemptFailure ExchangeFailure(const TPRModule& link)
 {
-    // A failed read leaves status 8; any other status is the driver's answer to the send.
-    if (link.LinkStatus != kReplyIncomplete) return AttemptFailure::Send;
-    return link.RxCount == 0 ? AttemptFailure::NoReply : AttemptFailure::Short;
+    // The link keeps which call failed: the write (or the Serial Link's echo of it), or the
+    // read of the reply, by the driver's status or by the time-out.
+    const LinkFailure& failed = link.LastFailure;
+    if (std::string_view(failed.call) != "Read") return AttemptFailure::Send;
+    if (failed.status != FT_OK) return AttemptFailure::ReadError;
+    return failed.done == 0 ? AttemptFailure::NoReply : AttemptFailure::Short;
 }
+
+namespace
+{
+bool LinkCause(AttemptFailure cause)
+{
+    return cause == AttemptFailure::Send || cause == AttemptFailure::NoReply ||
+           cause == AttemptFailure::Short || cause == AttemptFailure::ReadError;
+}
+} // namespace
 
 bool RetryBudgetSpent(FormState& f, std::int16_t failure, AttemptFailure cause)
 {
-    LogLine(f.Link.Log(), "attempt failed: %c%c %d %s, %d of %d attempts left", f.Link.TxBuffer[0],
-            f.Link.TxBuffer[1], static_cast<int>(f.BlockAddress), AttemptFailureName(cause),
-            static_cast<int>(f.RetryBudget - 1), static_cast<int>(kRetryBudget));
+    const std::string detail = LinkCause(cause) ? " (" + f.Link.DescribeFailure() + ")" : "";
+    LogLine(f.Link.Log(), "attempt failed: %c%c %d %s%s, %d of %d attempts left",
+            f.Link.TxBuffer[0], f.Link.TxBuffer[1], static_cast<int>(f.BlockAddress),
+            AttemptFailureName(cause), detail.c_str(), static_cast<int>(f.RetryBudget - 1),
+            static_cast<int>(kRetryBudget));
     if (--f.RetryBudget > 0)
     {
         f.Link.DiscardReceived(); // status not examined: the next exchange tells

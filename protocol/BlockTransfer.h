@@ -16,13 +16,15 @@ namespace updater
 constexpr std::int32_t kRetryBudget = 50;
 
 // What went wrong in a failed attempt of a range loop: the frame did not go out, no reply, a
-// reply cut short, wrong reply letters, a wrong checksum, a write not acknowledged, a read-back
-// byte that differs from the image.
+// reply cut short, a read the driver failed (the whole reply may have arrived), wrong reply
+// letters, a wrong checksum, a write not acknowledged, a read-back byte that differs from the
+// image.
 enum class AttemptFailure : std::uint8_t
 {
     Send,
     NoReply,
     Short,
+    ReadError,
     Letters,
     Checksum,
     Acknowledge,

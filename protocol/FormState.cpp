@@ -1,13 +1,47 @@
 #include "protocol/FormState.h"
 
 #include "images/FirmwareImage.h"
+#include "images/ImageDigest.h"
+#include "link/SupportLog.h"
+#include "protocol/Messages.h"
 
 namespace updater
 {
 
+namespace
+{
+void RefuseDamagedImage(FormState& f, int id)
+{
+    LogLine(f.Link.Log(),
+            "built-in image %d does not match the digest recorded when the "
+            "program was built; nothing more is written",
+            id);
+    f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kDamagedProgram);
+    f.AbortFlag = -1;
+}
+} // namespace
+
 void UnscrambleImage(FormState& f)
 {
     UnscrambleImage(f.Store, f.DeviceType, f.ImageLength, f.ResourceData, f.ImageData, f.AbortFlag);
+}
+
+void UnscrambleImageToWrite(FormState& f)
+{
+    UnscrambleImage(f);
+    if (f.AbortFlag == 0 && !IsPrefixOfRecordedImage(f.Store, f.DeviceType, f.ImageData))
+        RefuseDamagedImage(f, f.DeviceType);
+}
+
+bool BuiltInImagesIntact(FormState& f, int loaderImageId)
+{
+    for (int id : {loaderImageId, static_cast<int>(f.DeviceType)})
+        if (id != 0 && CheckRecordedImage(f.Store, id) == ImageCheck::Damaged)
+        {
+            RefuseDamagedImage(f, id);
+            return false;
+        }
+    return true;
 }
 
 } // namespace updater

@@ -59,5 +59,13 @@ struct FormState
 // Runs the image store's unscrambling on this state's DeviceType, ImageLength, ResourceData,
 // ImageData and AbortFlag.
 void UnscrambleImage(FormState& f);
+// The same for the image about to be written, which must then be the one the build embedded: a
+// damaged one is refused with a message (AbortFlag -1).
+void UnscrambleImageToWrite(FormState& f);
+
+// Before Flash Device writes anything: the loader image (when loaderImageId is not 0) and the
+// firmware image of DeviceType match the digests recorded at build time. A damaged one is
+// refused with a message and AbortFlag -1; a missing one is left to the step that loads it.
+bool BuiltInImagesIntact(FormState& f, int loaderImageId);
 
 } // namespace updater

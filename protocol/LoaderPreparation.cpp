@@ -1,5 +1,6 @@
 #include "protocol/LoaderPreparation.h"
 
+#include "images/ImageDigest.h"
 #include "protocol/BlockTransfer.h"
 #include "protocol/Frames.h"
 #include "protocol/Messages.h"
@@ -55,6 +56,8 @@ void InstallLoader(FormState& f, const LoaderVariant& v)
 
     const auto loader = f.Store.Jpg(v.loaderImageId);
     if (!loader) return Fail(f, msg::kWriteFailureTitle, msg::kLoaderWriteError);
+    if (!IsPrefixOfRecordedImage(f.Store, v.loaderImageId, *loader))
+        return Fail(f, msg::kUpdateFailureTitle, msg::kDamagedProgram);
     f.ImageData.assign(loader->begin(), loader->end());
 
     if (!WriteAndVerifyBlocks(f, v.blockStart, v.blockEnd, 0))

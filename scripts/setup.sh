@@ -4,6 +4,7 @@
 UPDATER_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 UPDATER_BUILD=${UPDATER_BUILD:-$UPDATER_ROOT/build}
 UPDATER_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libftdi1-dev libusb-1.0-0-dev
+                  libcli11-dev nlohmann-json3-dev
                   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core
                   umockdev libumockdev-dev)
 UPDATER_JOBS=$(nproc 2>/dev/null || echo 2)

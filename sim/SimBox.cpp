@@ -116,6 +116,24 @@ FtStatus SimBox::OpenEx(const void* arg, std::uint32_t flags, FtHandle* handle)
     return Log(std::move(call));
 }
 
+FtStatus SimBox::OpenBySerial(const char* description, const char* serialNumber, FtHandle* handle)
+{
+    if (handle) *handle = nullptr;
+    if (description == nullptr || serialNumber == nullptr || serial != serialNumber)
+    {
+        DriverCall call{"OpenBySerial"};
+        call.text = description ? description : "";
+        call.result = FT_DEVICE_NOT_FOUND;
+        return Log(std::move(call));
+    }
+    return OpenEx(description, FT_OPEN_BY_DESCRIPTION, handle);
+}
+
+std::string SimBox::SerialNumber(FtHandle h)
+{
+    return open && h == &handleTag_ ? serial : std::string();
+}
+
 BusSurvey SimBox::Survey()
 {
     BusSurvey survey;
@@ -126,6 +144,8 @@ BusSurvey SimBox::Survey()
         box.productId = 0x6001;
         box.location = "bus 1 port 1";
         box.product = BoxDescription(kind);
+        box.serial = serial;
+        box.chip = "FT232R";
         box.access = refusal.value_or(DeviceAccess::Openable);
         if (box.access == DeviceAccess::KernelDriver)
         {
@@ -225,6 +245,11 @@ FtStatus SimBox::Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32
     if (call.result != FT_OK) return Log(std::move(call));
 
     const auto fault = DriverFault(true);
+    if (!writeCounts.empty())
+    {
+        n = std::min(n, writeCounts.front());
+        writeCounts.pop_front();
+    }
     const auto* sent = static_cast<const std::uint8_t*>(buf);
     if (keepLog) call.bytes.assign(sent, sent + n);
     // What reaches the device (and the Serial Link's echo) is what the line delivers.

@@ -69,6 +69,9 @@ public:
     std::map<std::string, Forced> forced;
     // Statuses for the coming Reads, in order; each still delivers its bytes.
     std::deque<FtStatus> readStatuses;
+    // Byte counts for the coming Writes, in order: each says OK but sends only that many bytes
+    // of its frame (a driver that reports a short write).
+    std::deque<std::uint32_t> writeCounts;
     // Bytes waiting in the box when it is opened (read by the link's drains).
     std::vector<std::uint8_t> waitingAtOpen;
     bool unplugged = false;
@@ -76,6 +79,8 @@ public:
     // A box that is attached and seen on the bus but refuses to open, and why (as the bus
     // survey reports it): OpenEx of its description then fails with FT_DEVICE_NOT_OPENED.
     std::optional<DeviceAccess> refusal;
+    // The box's USB serial number.
+    std::string serial = "TV000001";
     // Other FTDI devices on the simulated bus, which the survey lists after the box.
     std::vector<SeenDevice> otherDevices;
 
@@ -106,6 +111,10 @@ public:
     FtStatus Purge(FtHandle h, std::uint32_t mask) override;
     FtStatus Close(FtHandle h) override;
     std::string Name() const override { return "simulated box"; }
+    // Opens the box when both its description and its serial number match.
+    FtStatus OpenBySerial(const char* description, const char* serialNumber,
+                          FtHandle* handle) override;
+    std::string SerialNumber(FtHandle h) override;
     // The attached box (an FT232R at bus 1 port 1, "/dev/ttyUSB0" for ftdi_sio) and the others.
     BusSurvey Survey() override;
 

@@ -1,6 +1,7 @@
 // embed-data <datadir> <out.cpp>: checks a product-data directory item by item (present, right
 // size, right picture and icon format) and writes a source file that compiles the data into the
 // program. Any problem stops it before anything is written, naming the file and what is wrong.
+#include "images/ImageDigest.h"
 #include "tools/ProductData.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,6 +31,7 @@ struct Item
     int id;
     std::string relativePath;
     std::vector<std::uint8_t> bytes;
+    std::optional<updater::Sha256Digest> digest; // firmware and loader images only
 };
 
 class Checker
@@ -182,10 +185,23 @@ std::string Source(const std::vector<Item>& items)
         out << "    ;\nstatic_assert(sizeof kItem" << i << " == " << items[i].bytes.size()
             << " + 1);\n\n";
     }
+    // Each firmware and loader image with the digest of its plain image, for Flash Device to
+    // compare before it writes anything.
     out << "constexpr Item kItems[] = {\n";
     for (std::size_t i = 0; i < items.size(); ++i)
+    {
         out << "    {Kind::" << items[i].kind << ", " << items[i].id << ", kItem" << i << ", "
-            << items[i].bytes.size() << "},\n";
+            << items[i].bytes.size();
+        if (items[i].digest)
+        {
+            out << ", true, {";
+            for (std::size_t b = 0; b < items[i].digest->size(); ++b)
+                out << (b ? (b % 8 ? ", " : ",\n        ") : "") << "0x" << std::hex << std::setw(2)
+                    << std::setfill('0') << int{(*items[i].digest)[b]} << std::dec;
+            out << "}";
+        }
+        out << "},\n";
+    }
     out << "};\n\n} // namespace\n\n"
            "std::span<const Item> Items() { return kItems; }\n\n"
            "} // namespace updater::builtin_data\n";
@@ -247,7 +263,10 @@ int main(int argc, char** argv)
                 check.Problem(rel, "is " + std::to_string(bytes->size()) + " bytes, must be " +
                                        std::to_string(f.bytes));
             else
-                items.push_back({"Jpg", f.id, rel, std::move(*bytes)});
+            {
+                auto digest = updater::PlainImageDigest(f.id, *bytes);
+                items.push_back({"Jpg", f.id, rel, std::move(*bytes), digest});
+            }
         }
     }
     for (int id : pd::kPictureIds)
@@ -258,7 +277,7 @@ int main(int argc, char** argv)
             if (auto faults = PictureFaults(*bytes); !faults.empty())
                 check.Problem(rel, Join(faults));
             else
-                items.push_back({"Bitmap", id, rel, std::move(*bytes)});
+                items.push_back({"Bitmap", id, rel, std::move(*bytes), std::nullopt});
         }
     }
     for (int size : pd::kIconSizes)
@@ -269,7 +288,7 @@ int main(int argc, char** argv)
             if (auto faults = IconFaults(*bytes, size); !faults.empty())
                 check.Problem(rel, Join(faults));
             else
-                items.push_back({"Icon", size, rel, std::move(*bytes)});
+                items.push_back({"Icon", size, rel, std::move(*bytes), std::nullopt});
         }
     }
 

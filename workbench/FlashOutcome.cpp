@@ -7,7 +7,8 @@ namespace updater::bench
 
 namespace
 {
-constexpr int kIdentificationRequests = 4;
+// "QRV", the identification read and its confirmation, the top read and its confirmation, "IF".
+constexpr int kIdentificationRequests = 6;
 constexpr int kTolerated = 49; // failed attempts one range call survives
 } // namespace
 

@@ -19,7 +19,8 @@ std::vector<std::uint8_t> MemoryAfterUpdate(const DeviceTypeRow& row, std::uint8
                                             std::span<const std::uint8_t> image);
 
 // The most requests a "Find Device" and "Flash Device" of this row may send: every frame of the
-// family, plus 49 failed attempts in each of its range calls, plus the identification's four.
+// family, plus 49 failed attempts in each of its range calls, plus the identification's six (two
+// of them confirming reads).
 int ExchangeBound(const DeviceTypeRow& row);
 
 } // namespace updater::bench

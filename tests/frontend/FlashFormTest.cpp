@@ -2,6 +2,7 @@
 // failure a flash can meet.
 #include "identify/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
+#include "protocol/LoaderPreparation.h"
 #include "support/Bench.h"
 
 #include <gmock/gmock.h>
@@ -583,6 +584,96 @@ TEST(Flash, AFailedImageLoadInTheSingleRangeBranchSendsNothing)
     EXPECT_TRUE(b.box.Frames().empty());
     EXPECT_TRUE(b.box.Calls("Purge").empty());
     EXPECT_THAT(b.ui.ShownButtons(), ElementsAre(0));
+}
+
+// The built-in data as the build left it, except one image damaged in one byte (as a
+// damaged program file or a bad memory page would leave it).
+struct DamagedImages : ImageStore
+{
+    BuiltInImages builtIn;
+    int id;
+    std::vector<std::uint8_t> damaged;
+
+    explicit DamagedImages(int damagedId) : id(damagedId)
+    {
+        const auto stored = *builtIn.Jpg(id);
+        damaged.assign(stored.begin(), stored.end());
+        // Loader byte 200, or firmware image byte 200 (four stored bytes per image byte): far
+        // from the version that Find Device reads, so that Find Device still succeeds.
+        damaged[id <= 2 ? 200 : 4 * 200] ^= 0x10;
+    }
+    std::optional<ByteView> Jpg(int i) const override
+    {
+        return i == id ? ByteView(damaged) : builtIn.Jpg(i);
+    }
+    std::optional<Sha256Digest> JpgDigest(int i) const override { return builtIn.JpgDigest(i); }
+    std::optional<ByteView> Bitmap(int i) const override { return builtIn.Bitmap(i); }
+    std::optional<ByteView> Icon(int size) const override { return builtIn.Icon(size); }
+};
+
+// A damaged loader or firmware image is refused before the first frame of "Flash Device": the
+// device keeps every byte it had, and the window says why and returns to the start.
+TEST(Flash, ADamagedBuiltInImageIsRefusedBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        std::uint8_t type;
+        int damagedId;
+    };
+    for (const Case c : {Case{0, 1}, Case{0, 102}, Case{9, 2}, Case{9, 105}, Case{12, 106},
+                         Case{17, 107}, Case{32, 300}, Case{48, 400}, Case{128, 200}})
+    {
+        SCOPED_TRACE("type " + std::to_string(c.type) + ", image " + std::to_string(c.damagedId));
+        const DamagedImages images(c.damagedId);
+        Bench b(BoxKind::DeviceProgrammer, DeviceFor(c.type), &images);
+        ASSERT_TRUE(b.Start());
+        b.form.Button_Click(0);
+        ASSERT_EQ(b.f.AbortFlag, 0);
+        const auto before = b.Device().memory;
+        b.box.log.clear();
+        b.form.Button_Click(1);
+        EXPECT_THAT(b.ui.messages, ElementsAre(Message{"Update Failure!",
+                                                       "The firmware built into this program "
+                                                       "is damaged!  Install the program again."}));
+        EXPECT_TRUE(b.box.Frames().empty());
+        EXPECT_TRUE(b.Device().memory == before);
+        EXPECT_NE(b.ui.statusText, "Flash Complete!");
+        EXPECT_THAT(b.ui.ShownButtons(), ElementsAre(0));
+    }
+}
+
+// The bytes about to be written are checked again where they are made: an image that no longer
+// matches by then (memory gone bad during the flash) stops the flash with the same message.
+TEST(Flash, TheImageIsCheckedAgainWhereItIsUnscrambledAndWhereTheLoaderIsTaken)
+{
+    MemoryImageStore images;
+    const BuiltInImages builtIn;
+    for (int id : {1, 102})
+    {
+        const auto stored = *builtIn.Jpg(id);
+        images.jpg[id].assign(stored.begin(), stored.end());
+        images.jpgDigest[id] = *builtIn.JpgDigest(id);
+    }
+    Bench b(BoxKind::DeviceProgrammer, DeviceFor(0), &images);
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    ASSERT_EQ(b.f.AbortFlag, 0);
+
+    images.jpg[102][4] ^= 1; // after Find Device: unscrambling sees it
+    UnscrambleImageToWrite(b.f);
+    EXPECT_EQ(b.f.AbortFlag, -1);
+    images.jpg[102][4] ^= 1;
+    UnscrambleImageToWrite(b.f);
+    EXPECT_EQ(b.f.AbortFlag, 0);
+
+    images.jpg[1][0] ^= 1;
+    b.f.AbortFlag = 0;
+    InstallLoader(b.f);
+    EXPECT_EQ(b.f.AbortFlag, -1);
+    const Message damaged{
+        "Update Failure!",
+        "The firmware built into this program is damaged!  Install the program again."};
+    EXPECT_THAT(b.ui.messages, ElementsAre(damaged, damaged));
 }
 
 // A reply that arrives after its read gave up costs an attempt or two, not the flash: the range

@@ -140,10 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Word-addressed blocks (type 1: the default family).
         AttemptCase{"BlockRefused", 1, "WM", 100, kRefuse,
                     "attempt failed: WM 100 not acknowledged, 49 of 50 attempts left"},
-        AttemptCase{"BlockNoReply", 1, "WM", 3072, [](Exchange& ex) { ex.reply.clear(); },
-                    "attempt failed: WM 3072 no reply, 49 of 50 attempts left"},
-        AttemptCase{"BlockShortAck", 1, "WM", 3076, [](Exchange& ex) { ex.reply.resize(1); },
-                    "attempt failed: WM 3076 short reply, 49 of 50 attempts left"},
+        AttemptCase{
+            "BlockNoReply", 1, "WM", 3072, [](Exchange& ex) { ex.reply.clear(); },
+            "attempt failed: WM 3072 no reply (Read got 0 of 3 bytes, then nothing within the "
+            "time-out), 49 of 50 attempts left"},
+        AttemptCase{
+            "BlockShortAck", 1, "WM", 3076, [](Exchange& ex) { ex.reply.resize(1); },
+            "attempt failed: WM 3076 short reply (Read got 1 of 3 bytes, then nothing within the "
+            "time-out), 49 of 50 attempts left"},
         AttemptCase{"BlockLetters", 1, "RM", 3080, [](Exchange& ex) { ex.reply[1] = 'X'; },
                     "attempt failed: RM 3080 wrong letters, 49 of 50 attempts left"},
         AttemptCase{"BlockData", 1, "RM", 3084, [](Exchange& ex) { ex.reply[5] ^= 0x40; },
@@ -153,8 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Byte-addressed ranges (type 12: image 106 from byte 3072).
         AttemptCase{"RangeRefused", 12, "WM", 3136, kRefuse,
                     "attempt failed: WM 3136 not acknowledged, 49 of 50 attempts left"},
-        AttemptCase{"RangeShortRead", 12, "RM", 3088, [](Exchange& ex) { ex.reply.resize(9); },
-                    "attempt failed: RM 3088 short reply, 49 of 50 attempts left"},
+        AttemptCase{
+            "RangeShortRead", 12, "RM", 3088, [](Exchange& ex) { ex.reply.resize(9); },
+            "attempt failed: RM 3088 short reply (Read got 9 of 20 bytes, then nothing within the "
+            "time-out), 49 of 50 attempts left"},
         AttemptCase{"RangeLetters", 12, "RM", 3104, [](Exchange& ex) { ex.reply[0] = 'r'; },
                     "attempt failed: RM 3104 wrong letters, 49 of 50 attempts left"},
         AttemptCase{"RangeData", 12, "RM", 3120, [](Exchange& ex) { ex.reply[3] ^= 0x01; },
@@ -162,6 +168,52 @@ INSTANTIATE_TEST_SUITE_P(
         AttemptCase{"RangeChecksum", 12, "RM", 3136, [](Exchange& ex) { ex.reply[18] ^= 0x01; },
                     "attempt failed: RM 3136 wrong checksum, 49 of 50 attempts left"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A failure of the link itself is logged with the driver call that failed, its status and the
+// bytes it moved: a read that took the whole reply and still reported an error is not a send
+// that failed, and a write that took fewer bytes than the frame fails the send.
+TEST(SupportLog, ALinkFailureNamesItsCallItsStatusAndItsBytes)
+{
+    struct LinkCase
+    {
+        const char* name;
+        std::function<void(Bench&)> arm; // runs when the device takes WM 3072
+        const char* line;
+    };
+    const LinkCase cases[] = {
+        {"whole reply, FT_IO_ERROR",
+         [](Bench& b) {
+             b.box.readStatuses = {FT_OK, FT_IO_ERROR};
+         },
+         "attempt failed: WM 3072 read failed (Read returned FT_IO_ERROR (4) with 3 of 3 bytes), "
+         "49 of 50 attempts left"},
+        {"whole reply, FT_OTHER_ERROR",
+         [](Bench& b) {
+             b.box.readStatuses = {FT_OK, FT_OTHER_ERROR};
+         },
+         "attempt failed: WM 3072 read failed (Read returned FT_OTHER_ERROR (18) with 3 of 3 "
+         "bytes), 49 of 50 attempts left"},
+        {"echo read failing", [](Bench& b) { b.box.readStatuses = {FT_OTHER_ERROR}; },
+         "attempt failed: WM 3072 send failed (echo Read returned FT_OTHER_ERROR (18) with 69 of "
+         "69 bytes), 49 of 50 attempts left"},
+        {"the next write takes nothing", [](Bench& b) { b.box.writeCounts = {0}; },
+         "attempt failed: WM 3136 send failed (Write took 0 of 69 bytes), 49 of 50 attempts left"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoggedBench b(12);
+        ASSERT_TRUE(b.Start());
+        b.form.Button_Click(0);
+        ASSERT_EQ(b.f.AbortFlag, 0);
+        b.log.lines.clear();
+        Arm(b, "WM", 3072, 1, [&b, &c](Exchange&) { c.arm(b); });
+        b.form.Button_Click(1);
+        EXPECT_EQ(b.ui.statusText, "Flash Complete!");
+        ASSERT_EQ(b.log.lines.size(), 2u);
+        EXPECT_EQ(b.log.lines[0], c.line);
+    }
+}
 
 TEST(SupportLog, AFailedFlashLeavesEveryAttemptAndItsEnd)
 {

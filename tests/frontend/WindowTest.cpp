@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#ifndef Q_OS_UNIX
 #include <QProcess>
+#endif
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,8 +28,13 @@
 #include <iostream>
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+extern char** environ;
 #endif
 
 namespace updater
@@ -344,18 +351,101 @@ QString Self()
     return QCoreApplication::applicationFilePath();
 }
 
+// The other copy, holding the lock at `path` until it is killed.
+#ifdef Q_OS_UNIX
+// Started with posix_spawn rather than QProcess: QProcess starts children with clone(CLONE_PIDFD),
+// which the user-mode emulator of the arm64 tests (qemu 7.2) refuses. There the copy runs through
+// the emulator (UPDATER_EMULATOR) as this program does.
+class OtherCopy
+{
+public:
+    explicit OtherCopy(const QString& path)
+    {
+        std::vector<std::string> argv;
+#ifdef UPDATER_EMULATOR
+        argv.push_back(UPDATER_EMULATOR);
+#endif
+        argv.push_back(Self().toStdString());
+        argv.push_back("--hold-lock");
+        argv.push_back(path.toStdString());
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        out_ = fds[0];
+    }
+    ~OtherCopy()
+    {
+        Kill();
+        if (out_ >= 0) close(out_);
+    }
+    OtherCopy(const OtherCopy&) = delete;
+    OtherCopy& operator=(const OtherCopy&) = delete;
+
+    // True once it says that it holds the lock (within ten seconds).
+    bool Locked()
+    {
+        std::string said;
+        char buffer[256];
+        pollfd p{out_, POLLIN, 0};
+        while (pid_ > 0 && said.find("locked\n") == std::string::npos && poll(&p, 1, 10000) > 0)
+        {
+            const ssize_t n = read(out_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            said.append(buffer, static_cast<std::size_t>(n));
+        }
+        return said.find("locked\n") != std::string::npos;
+    }
+    // Ends it as a crash would: its lock file stays behind.
+    void Kill()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    int out_ = -1;
+};
+#else
+class OtherCopy
+{
+public:
+    explicit OtherCopy(const QString& path) { process_.start(Self(), {"--hold-lock", path}); }
+    ~OtherCopy() { Kill(); }
+    bool Locked() { return process_.waitForReadyRead(10000); }
+    void Kill()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+private:
+    QProcess process_;
+};
+#endif
+
 using Result = InstanceLock::Result;
 
 TEST(SingleInstance, ASecondCopyIsRefusedAndACrashedOnesLockIsTakenOver)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("updater.lock");
-    QProcess other;
-    other.start(Self(), {"--hold-lock", path});
-    ASSERT_TRUE(other.waitForReadyRead(10000));
+    OtherCopy other(path);
+    ASSERT_TRUE(other.Locked());
     EXPECT_EQ(InstanceLock(path).TryAcquire(), Result::HeldElsewhere) << "the other copy holds it";
-    other.kill(); // it crashes, leaving its lock file behind
-    other.waitForFinished();
+    other.Kill(); // it crashes, leaving its lock file behind
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(InstanceLock(path).TryAcquire(), Result::Acquired) << "a dead copy's lock is stale";
 }
@@ -504,9 +594,8 @@ TEST(SingleInstance, ALockThatCannotBeMadeIsReportedAsSuch)
 
 TEST(SingleInstance, RunUpdaterShowsTheCriticalMessageAndTouchesNoDriver)
 {
-    QProcess other;
-    other.start(Self(), {"--hold-lock", InstanceLock().Path()});
-    ASSERT_TRUE(other.waitForReadyRead(10000));
+    OtherCopy other(InstanceLock().Path());
+    ASSERT_TRUE(other.Locked());
     MessageBoxAnswerer answers;
     BuiltInImages store;
     bool driverAsked = false;
@@ -520,8 +609,7 @@ TEST(SingleInstance, RunUpdaterShowsTheCriticalMessageAndTouchesNoDriver)
             return box;
         },
         store);
-    other.kill();
-    other.waitForFinished();
+    other.Kill();
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(driverAsked);
     EXPECT_TRUE(box.log.empty());

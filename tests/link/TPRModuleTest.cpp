@@ -308,6 +308,29 @@ TEST(SendFrame, AFailedWriteOnTheSerialLinkIsReportedAndNotReadOver)
     EXPECT_TRUE(box.Calls("Read").empty());
 }
 
+// A write that says OK but took fewer bytes than the frame did not send it: the send fails, and
+// on the Serial Link no echo is read for it.
+TEST(SendFrame, AShortWriteFailsTheSend)
+{
+    for (BoxKind kind : {BoxKind::DeviceProgrammer, BoxKind::SerialLink})
+        for (std::uint32_t taken : {0u, 3u})
+        {
+            SCOPED_TRACE(std::string(sim::BoxName(kind)) + ", " + std::to_string(taken));
+            SimBox box(kind);
+            TPRModule link(box);
+            link.OpenLink();
+            box.log.clear();
+            box.writeCounts = {taken};
+            link.AssignTx(std::string("RM\x20\x00", 4));
+            link.TxLength = 4;
+            link.SendFrame();
+            EXPECT_EQ(link.LinkStatus, kSendIncomplete);
+            EXPECT_EQ(link.DescribeFailure(),
+                      "Write took " + std::to_string(taken) + " of 4 bytes");
+            EXPECT_TRUE(box.Calls("Read").empty());
+        }
+}
+
 // The padding rule of TxBuffer: the leading part from position 1, spaces after it, at most 256
 // bytes. An empty part, even one without a pointer, leaves only spaces.
 TEST(AssignTx, PadsWithSpacesAndTruncatesAt256)

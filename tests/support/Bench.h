@@ -16,8 +16,10 @@ namespace updater::testing
 
 struct Bench
 {
-    explicit Bench(sim::BoxKind kind = sim::BoxKind::DeviceProgrammer, sim::DeviceSetup setup = {})
-        : box(kind, setup)
+    // images: the data the updater carries; the built-in data when not given.
+    explicit Bench(sim::BoxKind kind = sim::BoxKind::DeviceProgrammer, sim::DeviceSetup setup = {},
+                   const ImageStore* images = nullptr)
+        : box(kind, setup), store(images ? *images : builtIn)
     {
         ui.abortFlag = &f.AbortFlag;
     }
@@ -25,7 +27,8 @@ struct Bench
     sim::SimBox box;
     TPRModule link{box};
     RecordingControls ui;
-    BuiltInImages store;
+    BuiltInImages builtIn;
+    const ImageStore& store;
     UpdaterForm form{link, ui, store};
     FormState& f = form.f;
 

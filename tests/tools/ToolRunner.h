@@ -74,11 +74,17 @@ struct ToolRun
     std::string output; // standard output and standard error together
 };
 
-// Runs a shell command line, its output captured in a file in the scratch directory.
+// Runs a shell command line that starts with a tool, its output captured in a file in the scratch
+// directory. A cross build's tools run through its emulator.
 inline ToolRun RunTool(const std::string& commandLine, const ScratchDir& scratch)
 {
     const fs::path log = scratch / "tool-output.txt";
-    const int status = std::system((commandLine + " >" + Quote(log) + " 2>&1").c_str());
+#ifdef UPDATER_EMULATOR
+    const std::string tool = Quote(UPDATER_EMULATOR) + " " + commandLine;
+#else
+    const std::string& tool = commandLine;
+#endif
+    const int status = std::system((tool + " >" + Quote(log) + " 2>&1").c_str());
     const auto bytes = ReadBytes(log);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(bytes.begin(), bytes.end())};
 }

@@ -18,6 +18,7 @@ TEST(Ftd2xxBesideTheProgram, IsLoadedFromTheProgramsFolderAndUsed)
     ASSERT_NE(driver, nullptr);
     EXPECT_EQ(driver->Name(), "libftd2xx");
     EXPECT_EQ(LoadedPath("ftd2xx.dll"), ProgramFolder() + "\\ftd2xx.dll");
+    EXPECT_EQ(driver->Location(), ProgramFolder() + "\\ftd2xx.dll"); // for the support log
 
     // The calls reach the stand-in, which opens only "Fake box" by description.
     FtHandle handle = nullptr;

@@ -1,0 +1,94 @@
+#include "cli/Options.h"
+
+#include "Version.h"
+#include "cli/ExitCodes.h"
+#include "link/TPRModule.h"
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+
+namespace updater::cli
+{
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& options)
+{
+    CLI::App app{"updater-cli: finds Talvora devices and installs their firmware through a "
+                 "Talvora USB interface box, from a terminal.",
+                 "updater-cli"};
+    app.require_subcommand(1, 1);
+    app.set_version_flag("--version", "updater-cli v" + std::to_string(kVersionMajor) + "." +
+                                          std::to_string(kVersionMinor));
+    app.footer(kExitCodeHelp);
+
+    CLI::App* list = app.add_subcommand(
+        "list", "Every FTDI device on the USB bus: product, serial number, chip, which box it "
+                "is and whether it opens.");
+    CLI::App* find = app.add_subcommand(
+        "find", "Open a box and run \"Find Device\": the device, its version and the version "
+                "the update installs.");
+    CLI::App* flash =
+        app.add_subcommand("flash", "Find the device, confirm, and run \"Flash Device\".");
+
+    const std::map<std::string, std::uint8_t> boxes{
+        {"programmer", kDeviceProgrammer},
+        {"telemetry", kTelemetryStation},
+        {"serial", kSerialLink},
+    };
+    for (CLI::App* sub : {find, flash})
+    {
+        sub->add_option("--box", options.box,
+                        "Only this kind of box: programmer, telemetry or serial")
+            ->transform(CLI::CheckedTransformer(boxes, CLI::ignore_case));
+        sub->add_option("--serial", options.serial, "Only the box with this USB serial number");
+        sub->add_option("--expect", options.expect,
+                        "Refuse, before any write, a device whose name or type code is not "
+                        "this");
+    }
+    flash->add_flag("-y,--yes", options.yes, "Flash without asking for confirmation");
+    CLI::Option* repeat =
+        flash->add_flag("--repeat", options.repeat,
+                        "A batch: after each device, wait for the next one; a summary at the end");
+    flash
+        ->add_option("--poll", options.pollSeconds,
+                     "Without a terminal: look for the next device every SECONDS")
+        ->check(CLI::PositiveNumber)
+        ->needs(repeat)
+        ->type_name("SECONDS");
+    flash
+        ->add_option("--record", options.record,
+                     "Append one line per device to FILE (CSV, or JSON lines with --json)")
+        ->type_name("FILE");
+    for (CLI::App* sub : {list, find, flash})
+    {
+        sub->add_flag("--json", options.json,
+                      "One JSON object per line on standard output for every event");
+        sub->add_flag("-q,--quiet", options.quiet, "Print only the result");
+        sub->add_flag("-v,--verbose", options.verbose,
+                      "The support log on standard error, one time-stamped line per event");
+        sub->footer(kExitCodeHelp);
+    }
+
+    try
+    {
+        app.parse(argc, argv);
+    }
+    catch (const CLI::Success& e)
+    {
+        return app.exit(e); // --help, --version
+    }
+    catch (const CLI::ParseError& e)
+    {
+        app.exit(e);
+        return kExitUsage;
+    }
+    if (list->parsed())
+        options.command = Command::List;
+    else if (find->parsed())
+        options.command = Command::Find;
+    else
+        options.command = Command::Flash;
+    return std::nullopt;
+}
+
+} // namespace updater::cli

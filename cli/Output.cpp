@@ -1,0 +1,79 @@
+#include "cli/Output.h"
+
+#include <cstdio>
+
+#if defined(_WIN32)
+#include <io.h>
+#define UPDATER_ISATTY _isatty
+#define UPDATER_FILENO _fileno
+#else
+#include <unistd.h>
+#define UPDATER_ISATTY isatty
+#define UPDATER_FILENO fileno
+#endif
+
+namespace updater::cli
+{
+
+Output::Output(bool json, bool quiet)
+    : json(json), quiet(quiet), stderrIsTerminal(UPDATER_ISATTY(UPDATER_FILENO(stderr)) != 0)
+{
+}
+
+void Output::Event(const Json& event)
+{
+    if (!json) return;
+    const std::string line = event.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+void Output::Result(const std::string& line)
+{
+    if (json) return;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void Output::Info(const std::string& line)
+{
+    if (json || quiet) return;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void Output::Note(const std::string& line)
+{
+    if (quiet) return;
+    Error(line);
+}
+
+void Output::Error(const std::string& line)
+{
+    ClearProgress();
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void Output::DrawProgress(const std::string& line)
+{
+    if (stderrIsTerminal)
+    {
+        // Back to the line's start, the new text, then erase what the old text left beyond it.
+        std::fprintf(stderr, "\r%s\033[K", line.c_str());
+        barShown_ = true;
+    }
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void Output::ClearProgress()
+{
+    if (!barShown_) return;
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+    barShown_ = false;
+}
+
+} // namespace updater::cli

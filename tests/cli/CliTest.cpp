@@ -1,0 +1,561 @@
+// updater-cli as a user runs it: the built program as a child process over the stand-in D2XX
+// library, with its standard output, standard error, exit status, record file and the
+// simulated devices' memory checked. The texts in quotes are the system's own.
+#include "identify/DeviceTypeTable.h"
+#include "images/BuiltInImages.h"
+#include "images/FirmwareImage.h"
+#include "sim/SimDevice.h"
+#include "workbench/FlashOutcome.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+namespace updater
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Result
+{
+    int exit = -1;
+    std::string out, err;
+};
+
+// One run of updater-cli. Standard input is /dev/null (no terminal) unless a terminal is asked
+// for: then it is a pseudo-terminal the test can type into (standard output and error stay
+// pipes).
+class Child
+{
+public:
+    Child(const fs::path& bench, const std::vector<std::string>& args, bool terminal = false)
+    {
+        int out[2], err[2];
+        EXPECT_EQ(pipe(out), 0);
+        EXPECT_EQ(pipe(err), 0);
+        int slave = -1;
+        if (terminal)
+        {
+            EXPECT_EQ(openpty(&master_, &slave, nullptr, nullptr, nullptr), 0);
+        }
+        pid_ = fork();
+        if (pid_ == 0)
+        {
+            const int in = terminal ? slave : open("/dev/null", O_RDONLY);
+            if (terminal) setsid(), ioctl(slave, TIOCSCTTY, 0);
+            dup2(in, 0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            setenv("LD_LIBRARY_PATH", UPDATER_STANDIN_DIR, 1);
+            setenv("UPDATER_STANDIN_BENCH", bench.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(UPDATER_CLI)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(UPDATER_CLI, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        close(err[1]);
+        if (slave >= 0) close(slave);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~Child()
+    {
+        if (pid_ > 0 && !done_) kill(pid_, SIGKILL), Wait();
+        if (master_ >= 0) close(master_);
+    }
+
+    pid_t Pid() const { return pid_; }
+    void Type(const std::string& text)
+    {
+        ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // Reads what has arrived so far (waiting up to ms), keeping it.
+    const Result& Pump(int ms)
+    {
+        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        if (poll(fds, 2, ms) > 0)
+            for (int i = 0; i < 2; ++i)
+                if (fds[i].revents & (POLLIN | POLLHUP))
+                {
+                    char buffer[4096];
+                    const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                    if (n > 0)
+                        (i == 0 ? result_.out : result_.err).append(buffer, n);
+                    else if (i == 0)
+                        outOpen_ = false;
+                    else
+                        errOpen_ = false;
+                }
+        return result_;
+    }
+    // Pumps until the condition holds (up to 60 s).
+    bool PumpUntil(const std::function<bool(const Result&)>& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done(result_) && std::chrono::steady_clock::now() < until) Pump(20);
+        return done(result_);
+    }
+    Result Wait()
+    {
+        while (outOpen_ || errOpen_) Pump(100);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        done_ = true;
+        result_.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return result_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1, err_ = -1, master_ = -1;
+    bool outOpen_ = true, errOpen_ = true, done_ = false;
+    Result result_;
+};
+
+// A bench file in a fresh folder, and what the stand-in leaves beside it.
+class CliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/updater-cli-test-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Bench(const std::string& text)
+    {
+        std::ofstream(dir_ / "bench") << text;
+        return dir_ / "bench";
+    }
+    Result Run(const std::string& bench, const std::vector<std::string>& args)
+    {
+        Child child(Bench(bench), args);
+        return child.Wait();
+    }
+    // The memory the stand-in saved for a box's n-th device; empty when it saved none.
+    std::vector<std::uint8_t> Memory(const std::string& serial, int n = 1) const
+    {
+        std::ifstream in(dir_ / (serial + ".device" + std::to_string(n) + ".mem"),
+                         std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::vector<std::string> CallLog(pid_t pid) const
+    {
+        std::ifstream in(dir_ / ("calls." + std::to_string(pid) + ".log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    std::vector<std::string> Lines(const std::string& file) const
+    {
+        std::ifstream in(dir_ / file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    fs::path dir_;
+};
+
+// What a complete update leaves in a fresh simulated device of this setup (the soak's rule).
+std::vector<std::uint8_t> Updated(const sim::DeviceSetup& setup)
+{
+    const auto row = FindDeviceType(setup.typeCode);
+    BuiltInImages store;
+    std::vector<std::uint8_t> resource, image;
+    std::int16_t abort = 0;
+    UnscrambleImage(store, row->deviceType, row->imageLength, resource, image, abort);
+    const sim::SimDevice fresh(setup);
+    return bench::MemoryAfterUpdate(*row, setup.installedVersion, fresh.memory, image);
+}
+
+std::vector<std::uint8_t> Untouched(const sim::DeviceSetup& setup)
+{
+    return sim::SimDevice(setup).memory;
+}
+
+sim::DeviceSetup DeviceOf(std::uint8_t type, std::uint8_t hardware = 10)
+{
+    sim::DeviceSetup setup;
+    setup.typeCode = type;
+    setup.hardwareCode = hardware;
+    return setup;
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& text)
+{
+    std::vector<nlohmann::json> events;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
+    return events;
+}
+
+TEST_F(CliTest, FlashesEveryFamilyOnEachKindOfBox)
+{
+    struct Case
+    {
+        const char* box;
+        int type, hardware;
+    };
+    for (const Case c : {Case{"programmer", 1, 10}, Case{"serial", 1, 10},
+                         Case{"telemetry", 12, 15}, Case{"programmer", 32, 15}})
+    {
+        SCOPED_TRACE(std::string(c.box) + " type " + std::to_string(c.type));
+        const Result r = Run(std::string("box ") + c.box +
+                                 " TV0001\ndevice TV0001 type=" + std::to_string(c.type) +
+                                 " hardware=" + std::to_string(c.hardware) + "\n",
+                             {"flash", "--yes"});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr("Flash Complete!\n"));
+        EXPECT_EQ(Memory("TV0001"), Updated(DeviceOf(c.type, c.hardware)));
+    }
+}
+
+TEST_F(CliTest, FindShowsTheDeviceAndTheBox)
+{
+    const Result r = Run("box telemetry TV0042\ndevice TV0042 type=1 version=0x21\n", {"find"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("8 channel KB receiver (type code 1)"));
+    EXPECT_THAT(r.out, HasSubstr("Installed: v2.1\n"));
+    EXPECT_THAT(r.out, HasSubstr("Installs:  v"));
+    EXPECT_THAT(r.out, HasSubstr("Talvora Telemetry Station, serial TV0042, driver libftd2xx"));
+    EXPECT_EQ(Memory("TV0042"), Untouched(DeviceOf(1)));
+}
+
+// Each refusal prints the window's title and text on standard error, exits with its own
+// status, and writes nothing into the device.
+TEST_F(CliTest, RefusalsPrintTheWindowsMessageAndTheirExitStatus)
+{
+    struct Case
+    {
+        const char* device;
+        sim::DeviceSetup setup;
+        int exit;
+        const char* message;
+    };
+    sim::DeviceSetup rf = DeviceOf(1), offline = DeviceOf(1);
+    rf.rfMajor = 31, rf.rfMinor = 1;
+    offline.inProgrammingMode = false;
+    const Case cases[] = {
+        {"", {}, 3, "Hardware Not Present: Serial Link, TPR, or Telemetry Station not found!"},
+        {"device TV0001 type=1 mode=0", offline, 4, "Check Device: No device detected!"},
+        {"device TV0001 type=1 hardware=13", DeviceOf(1, 13), 5,
+         "CPU Error!: This device does not have a flashable CPU!"},
+        {"device TV0001 type=1 rf=31.1", rf, 5,
+         "RF Firmware Failure!: This device requires v3.x RF firmware upgrade!"},
+        {"device TV0001 type=33 hardware=15", DeviceOf(33, 15), 5,
+         "Device not supported!: Device not currently supported for upgrading!"},
+        {"device TV0001 type=1 fault=refused-write", DeviceOf(1), 7,
+         "Communication Failure!: Check TPR/Telemetry Station for proper connection."},
+    };
+    for (const Case& c : cases)
+        for (const std::string command : {"find", "flash"})
+        {
+            if (c.exit == 7 && command == "find") continue;
+            SCOPED_TRACE(command + " with " + c.device);
+            const std::string boxes = *c.device ? "box programmer TV0001\n" : "";
+            const Result r = Run(boxes + c.device + "\n",
+                                 command == "find" ? std::vector<std::string>{command}
+                                                   : std::vector<std::string>{command, "--yes"});
+            EXPECT_EQ(r.exit, c.exit);
+            EXPECT_THAT(r.err, HasSubstr(std::string(c.message) + "\n"));
+            EXPECT_THAT(r.out, Not(HasSubstr("Flash Complete!")));
+            if (*c.device)
+            {
+                EXPECT_EQ(Memory("TV0001"), Untouched(c.setup));
+            }
+        }
+}
+
+TEST_F(CliTest, ExpectRefusesAnotherDeviceBeforeAnyWrite)
+{
+    struct Case
+    {
+        const char* expect;
+        int exit;
+    };
+    for (const Case c : {Case{"ZV3", 6}, Case{"17", 6}, Case{"8 channel kb receiver", 0},
+                         Case{"1", 0}, Case{"0x01", 0}})
+    {
+        SCOPED_TRACE(c.expect);
+        const Result r = Run("box programmer TV0001\ndevice TV0001 type=1\n",
+                             {"flash", "--yes", "--expect", c.expect});
+        EXPECT_EQ(r.exit, c.exit) << r.err;
+        if (c.exit == 6)
+        {
+            EXPECT_THAT(r.err, HasSubstr("Not the expected device: found 8 channel KB receiver "
+                                         "(type code 1), expected " +
+                                         std::string(c.expect)));
+            EXPECT_EQ(Memory("TV0001"), Untouched(DeviceOf(1)));
+        }
+        else
+            EXPECT_EQ(Memory("TV0001"), Updated(DeviceOf(1)));
+    }
+}
+
+TEST_F(CliTest, WithoutATerminalFlashNeedsYesAndTouchesNoBox)
+{
+    Child child(Bench("box programmer TV0001\ndevice TV0001 type=1\n"), {"flash"});
+    const Result r = child.Wait();
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_THAT(r.err, HasSubstr("--yes"));
+    EXPECT_TRUE(CallLog(child.Pid()).empty());
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwo)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"burn"},
+                                                 {"flash", "--box", "toaster"},
+                                                 {"flash", "--yes", "--poll", "1"},
+                                                 {"flash", "--yes", "--repeat"}})
+    {
+        const Result r = Run("box programmer TV0001\n", args);
+        EXPECT_EQ(r.exit, 2) << r.err;
+    }
+    const Result help = Run("", {"--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_THAT(help.out, HasSubstr("Exit status:"));
+}
+
+TEST_F(CliTest, JsonIsOneEventPerLineAndNothingElse)
+{
+    const Result r =
+        Run("box programmer TV0001\ndevice TV0001 type=1\n", {"flash", "--yes", "--json"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const auto events = JsonLines(r.out);
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events.front()["event"], "box");
+    EXPECT_EQ(events.front()["serial"], "TV0001");
+    EXPECT_EQ(events[1]["event"], "device");
+    EXPECT_EQ(events[1]["type"], 1);
+    EXPECT_EQ(events[1]["installed"], "2.1");
+    int last = -1, progress = 0;
+    for (const auto& e : events)
+        if (e["event"] == "progress")
+        {
+            EXPECT_GT(e["percent"].get<int>(), last);
+            last = e["percent"];
+            ++progress;
+        }
+    EXPECT_EQ(last, 100);
+    EXPECT_GE(progress, 50);
+    EXPECT_EQ(events.back()["event"], "result");
+    EXPECT_EQ(events.back()["result"], "complete");
+    EXPECT_EQ(events.back()["message"], "Flash Complete!");
+    EXPECT_EQ(events.back()["exit"], 0);
+}
+
+TEST_F(CliTest, SerialNumberChoosesBetweenTwoBoxesOfOneKind)
+{
+    const std::string bench = "box programmer TV0001\ndevice TV0001 type=1\n"
+                              "box programmer TV0002\ndevice TV0002 type=7\n";
+    const Result r = Run(bench, {"flash", "--yes", "--serial", "TV0002"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(Memory("TV0002"), Updated(DeviceOf(7)));
+    EXPECT_TRUE(Memory("TV0001").empty()); // never opened
+
+    const Result none = Run(bench, {"flash", "--yes", "--serial", "TV0003"});
+    EXPECT_EQ(none.exit, 3);
+    EXPECT_THAT(none.err, HasSubstr("Looked only for a box with serial number TV0003"));
+
+    const Result kind = Run("box programmer TV0001\nbox serial TV0009\ndevice TV0009 type=1\n",
+                            {"flash", "--yes", "--box", "serial"});
+    EXPECT_EQ(kind.exit, 0) << kind.err;
+    EXPECT_EQ(Memory("TV0009"), Updated(DeviceOf(1)));
+}
+
+// Two copies flash two boxes of one kind at the same time; a third finds both busy and says so.
+TEST_F(CliTest, TwoCopiesOnTwoBoxesAndAThirdFindsThemBusy)
+{
+    const fs::path bench = Bench("pace 300\nbox programmer TV0001\ndevice TV0001 type=1\n"
+                                 "box programmer TV0002\ndevice TV0002 type=7\n");
+    Child a(bench, {"flash", "--yes", "--serial", "TV0001"});
+    Child b(bench, {"flash", "--yes", "--serial", "TV0002"});
+    // Both boxes held: each lock is taken.
+    const auto held = [&](const char* serial)
+    {
+        const int fd = open((dir_ / (std::string(serial) + ".lock")).c_str(), O_RDWR);
+        const bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) close(fd);
+        return taken;
+    };
+    ASSERT_TRUE(a.PumpUntil([&](const Result&) { return held("TV0001") && held("TV0002"); }));
+    Child c(bench, {"flash", "--yes"});
+    const Result third = c.Wait();
+    EXPECT_EQ(third.exit, 3);
+    EXPECT_THAT(
+        third.err,
+        HasSubstr("Talvora Device Programmer: busy, another program has it open; skipped."));
+    const Result first = a.Wait(), second = b.Wait();
+    EXPECT_EQ(first.exit, 0) << first.err;
+    EXPECT_EQ(second.exit, 0) << second.err;
+    EXPECT_EQ(Memory("TV0001"), Updated(DeviceOf(1)));
+    EXPECT_EQ(Memory("TV0002"), Updated(DeviceOf(7)));
+}
+
+// A batch without a terminal: it waits for each device, a failed one does not stop it, the
+// record gets one line per device, and SIGTERM while waiting ends it with its summary.
+TEST_F(CliTest, BatchPollsRecordsEveryDeviceAndGoesOnAfterAFailure)
+{
+    const fs::path bench = Bench("box programmer TV0001\n"
+                                 "absent TV0001 2\ndevice TV0001 type=1\n"
+                                 "absent TV0001 1\ndevice TV0001 type=7 fault=refused-write\n"
+                                 "absent TV0001 3\ndevice TV0001 type=2 version=0x23\n");
+    Child child(bench, {"flash", "--yes", "--repeat", "--poll", "0.05", "--record",
+                        (dir_ / "r.csv").string()});
+    ASSERT_TRUE(child.PumpUntil([&](const Result&) { return Lines("r.csv").size() == 4; }));
+    kill(child.Pid(), SIGTERM);
+    const Result r = child.Wait();
+    EXPECT_EQ(r.exit, 7) << r.err; // the first device that did not complete
+    const auto lines = Lines("r.csv");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "time,box_serial,device_type,device_name,version_before,"
+                        "version_installed,result,message,duration_s");
+    EXPECT_THAT(lines[1], HasSubstr(",TV0001,1,8 channel KB receiver,2.1,"));
+    EXPECT_THAT(lines[1], HasSubstr(",complete,Flash Complete!,"));
+    EXPECT_THAT(lines[2], HasSubstr(",TV0001,7,8 channel KA receiver,2.1,,failed,Check "
+                                    "TPR/Telemetry Station for proper connection.,"));
+    EXPECT_THAT(lines[3], HasSubstr(",TV0001,2,10 channel KB receiver,2.3,"));
+    EXPECT_THAT(lines[3], HasSubstr(",complete,Flash Complete!,"));
+    EXPECT_THAT(r.out, HasSubstr("Batch: 3 devices, 2 complete, 1 not"));
+    EXPECT_EQ(Memory("TV0001", 1), Updated(DeviceOf(1)));
+    EXPECT_EQ(Memory("TV0001", 3), Updated(sim::DeviceSetup{true, 2, 0x23, 10, 32, 24}));
+}
+
+TEST_F(CliTest, RecordInJsonLinesWithASummaryEvent)
+{
+    const fs::path bench = Bench("box serial TV0005\ndevice TV0005 type=1\nabsent TV0005 1\n"
+                                 "device TV0005 type=1 rf=1.0\n");
+    Child child(bench, {"flash", "--yes", "--repeat", "--poll", "0.05", "--json", "--record",
+                        (dir_ / "r.jsonl").string()});
+    ASSERT_TRUE(child.PumpUntil([&](const Result&) { return Lines("r.jsonl").size() == 2; }));
+    kill(child.Pid(), SIGINT); // without a terminal, while waiting: the batch ends
+    const Result r = child.Wait();
+    EXPECT_EQ(r.exit, 5);
+    const auto first = nlohmann::json::parse(Lines("r.jsonl")[0]);
+    const auto second = nlohmann::json::parse(Lines("r.jsonl")[1]);
+    EXPECT_EQ(first["result"], "complete");
+    EXPECT_EQ(first["box_serial"], "TV0005");
+    EXPECT_EQ(second["result"], "refused");
+    EXPECT_EQ(second["message"], "This device requires v3.x RF firmware upgrade!");
+    const auto events = JsonLines(r.out);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["event"], "summary");
+    EXPECT_EQ(events.back()["complete"], 1);
+    EXPECT_EQ(events.back()["failed"], 1);
+}
+
+// What comes after the last close in a call log: nothing, when the link was closed cleanly.
+bool NothingAfterClose(const std::vector<std::string>& calls)
+{
+    const auto close = std::find(calls.rbegin(), calls.rend(), "Close");
+    return close != calls.rend() && close == calls.rbegin();
+}
+
+TEST_F(CliTest, SigtermAbandonsTheFlashCleanly)
+{
+    const fs::path bench = Bench("pace 1000\nbox programmer TV0001\ndevice TV0001 type=1\n");
+    Child child(bench, {"flash", "--yes", "--record", (dir_ / "r.csv").string()});
+    ASSERT_TRUE(child.PumpUntil([&](const Result&) { return CallLog(child.Pid()).size() > 400; }));
+    kill(child.Pid(), SIGTERM);
+    const Result r = child.Wait();
+    EXPECT_EQ(r.exit, 8) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("Stopping the flash."));
+    EXPECT_THAT(r.out, Not(HasSubstr("Flash Complete!")));
+    EXPECT_TRUE(NothingAfterClose(CallLog(child.Pid())));
+    ASSERT_EQ(Lines("r.csv").size(), 2u);
+    EXPECT_THAT(Lines("r.csv")[1], HasSubstr(",interrupted,"));
+    EXPECT_NE(Memory("TV0001"), Updated(DeviceOf(1)));
+}
+
+TEST_F(CliTest, OnATerminalCtrlCAsksAndASecondOneStops)
+{
+    const fs::path bench = Bench("pace 1000\nbox programmer TV0001\ndevice TV0001 type=1\n");
+    Child child(bench, {"flash", "--yes"}, true);
+    ASSERT_TRUE(child.PumpUntil([&](const Result&) { return CallLog(child.Pid()).size() > 400; }));
+    kill(child.Pid(), SIGINT);
+    ASSERT_TRUE(
+        child.PumpUntil([](const Result& r)
+                        { return r.err.find("Ctrl-C again within 5 s") != std::string::npos; }));
+    kill(child.Pid(), SIGINT);
+    const Result r = child.Wait();
+    EXPECT_EQ(r.exit, 8) << r.err;
+    EXPECT_TRUE(NothingAfterClose(CallLog(child.Pid())));
+}
+
+TEST_F(CliTest, OnATerminalCtrlCThenNoLetsTheFlashGoOn)
+{
+    const fs::path bench = Bench("pace 1000\nbox programmer TV0001\ndevice TV0001 type=1\n");
+    Child child(bench, {"flash", "--yes"}, true);
+    ASSERT_TRUE(child.PumpUntil([&](const Result&) { return CallLog(child.Pid()).size() > 400; }));
+    kill(child.Pid(), SIGINT);
+    ASSERT_TRUE(
+        child.PumpUntil([](const Result& r)
+                        { return r.err.find("Ctrl-C again within 5 s") != std::string::npos; }));
+    child.Type("n\n");
+    const Result r = child.Wait();
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("The flash goes on."));
+    EXPECT_EQ(Memory("TV0001"), Updated(DeviceOf(1)));
+}
+
+TEST_F(CliTest, OnATerminalFlashAsksFirst)
+{
+    const fs::path bench = Bench("box programmer TV0001\ndevice TV0001 type=1\n");
+    {
+        Child child(bench, {"flash"}, true);
+        ASSERT_TRUE(child.PumpUntil([](const Result& r)
+                                    { return r.err.find("[y/N]") != std::string::npos; }));
+        child.Type("n\n");
+        EXPECT_EQ(child.Wait().exit, 9);
+        EXPECT_EQ(Memory("TV0001"), Untouched(DeviceOf(1)));
+    }
+}
+
+TEST_F(CliTest, ListShowsEveryFtdiDeviceAndWhetherItOpens)
+{
+    const Result r =
+        Run("box programmer TV0001\nbox serial TV0002\nother FT0042 USB serial cable\n", {"list"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("\"Talvora Device Programmer\""));
+    EXPECT_THAT(r.out, HasSubstr("serial TV0001, chip FT232R: Talvora Device Programmer (--box "
+                                 "programmer): opens."));
+    EXPECT_THAT(
+        r.out, HasSubstr("serial TV0002, chip FT232R: Talvora Serial Link (--box serial): opens."));
+    EXPECT_THAT(r.out, HasSubstr("\"USB serial cable\""));
+    EXPECT_THAT(r.out, HasSubstr("not a Talvora interface box."));
+
+    const Result none = Run("other FT0042 USB serial cable\n", {"list", "--json"});
+    EXPECT_EQ(none.exit, 3);
+    const auto events = JsonLines(none.out);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["product"], "USB serial cable");
+    EXPECT_EQ(events[0]["box"], nullptr);
+    EXPECT_EQ(events[1]["exit"], 3);
+}
+
+} // namespace
+} // namespace updater
