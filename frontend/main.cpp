@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(updater::kApplicationTitle);
     // The installed desktop entry's name: lets the desktop match the window to its menu entry
     // and icon.
-    QGuiApplication::setDesktopFileName("com.talvora.Updater");
+    QGuiApplication::setDesktopFileName("com.talvora.updater");
     QApplication::setQuitOnLastWindowClosed(false);
     updater::BuiltInImages store;
     // The support log goes to standard error, where the desktop's journal keeps it.
