@@ -13,11 +13,13 @@ namespace updater::cli
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& options)
 {
-    CLI::App app{"updater-cli: finds Talvora devices and installs their firmware through a "
-                 "Talvora USB interface box, from a terminal.",
-                 "updater-cli"};
+    CLI::App app{std::string(UPDATER_CLI_NAME) +
+                     ": finds Talvora devices and installs their firmware through a Talvora USB "
+                     "interface box, from a terminal.",
+                 UPDATER_CLI_NAME};
     app.require_subcommand(1, 1);
-    app.set_version_flag("--version", "updater-cli v" + std::to_string(kVersionMajor) + "." +
+    app.set_version_flag("--version", std::string(UPDATER_CLI_NAME) + " v" +
+                                          std::to_string(kVersionMajor) + "." +
                                           std::to_string(kVersionMinor));
     app.footer(kExitCodeHelp);
 

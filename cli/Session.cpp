@@ -143,13 +143,15 @@ int Session::Run()
     if (o_.command == Command::List) return List();
     if (o_.command == Command::Flash && !o_.yes && !stdinTerminal_)
     {
-        out_.Error("updater-cli: not flashing: standard input is not a terminal, so nobody can "
+        out_.Error(std::string(UPDATER_CLI_NAME) +
+                   ": not flashing: standard input is not a terminal, so nobody can "
                    "confirm. Add --yes to flash without being asked.");
         return kExitUsage;
     }
     if (o_.repeat && !stdinTerminal_ && !o_.pollSeconds)
     {
-        out_.Error("updater-cli: --repeat without a terminal needs --poll SECONDS to look for "
+        out_.Error(std::string(UPDATER_CLI_NAME) +
+                   ": --repeat without a terminal needs --poll SECONDS to look for "
                    "each next device.");
         return kExitUsage;
     }
@@ -158,7 +160,7 @@ int Session::Run()
         std::string error;
         if (!record_.Open(o_.record, o_.json, error))
         {
-            out_.Error("updater-cli: cannot open the record file " + error);
+            out_.Error(std::string(UPDATER_CLI_NAME) + ": cannot open the record file " + error);
             return kExitError;
         }
     }
@@ -357,7 +359,8 @@ void Session::Finish(const Outcome& outcome, Clock::time_point started)
     line.result = outcome.result;
     line.message = outcome.message;
     line.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    if (!record_.Append(line)) out_.Error("updater-cli: the record file could not be written.");
+    if (!record_.Append(line))
+        out_.Error(std::string(UPDATER_CLI_NAME) + ": the record file could not be written.");
 }
 
 Outcome Session::RefusalOutcome(Found found)
