@@ -67,10 +67,15 @@ public:
             dup2(err[1], 2);
             setenv("LD_LIBRARY_PATH", UPDATER_STANDIN_DIR, 1);
             setenv("UPDATER_STANDIN_BENCH", bench.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(UPDATER_CLI)};
+            // Under a cross build's emulator the program runs through it, as this test does.
+            std::vector<char*> argv;
+#ifdef UPDATER_EMULATOR
+            argv.push_back(const_cast<char*>(UPDATER_EMULATOR));
+#endif
+            argv.push_back(const_cast<char*>(UPDATER_CLI));
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(UPDATER_CLI, argv.data());
+            execv(argv[0], argv.data());
             _exit(127);
         }
         close(out[1]);
