@@ -1,5 +1,7 @@
 #include "frontend/frmStart.h"
 
+#include "frontend/FlashProgressBar.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetricsF>
@@ -21,6 +23,7 @@ namespace updater
 namespace
 {
 constexpr int kTwipsPerPixel = 15;
+constexpr const char* kProgressHelp = "How much of the device has been written and read back";
 
 QPixmap PixmapOf(std::optional<ByteView> bytes, const char* format)
 {
@@ -101,14 +104,15 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
         buttons_[i] = button;
     }
 
-    progress_ = new QProgressBar(this);
+    progress_ = new FlashProgressBar(this);
     progress_->setObjectName("ProgressBar");
     progress_->setGeometry(FromTwips(1088, 3270, 2535, 435));
     progress_->setMinimum(0);
     progress_->setTextVisible(false);
     progress_->setAccessibleName("Flash progress");
-    progress_->setAccessibleDescription("How much of the device has been written and read back");
-    SetDeviceName(""); // the picture's and the device line's accessible texts
+    progress_->setAccessibleDescription(kProgressHelp);
+    progress_->setFocusPolicy(Qt::NoFocus); // focusable only while a flash runs
+    SetDeviceName("");                      // the picture's and the device line's accessible texts
 
     // Tab order: Find Device, the picture, the status line, Flash Device, Abort Flash, the
     // progress bar, the device line, Ok!.
@@ -123,6 +127,10 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
     if (const QPixmap large = PixmapOf(store_.Icon(32), "PNG"); !large.isNull())
         for (int factor : {2, 4}) icon.addPixmap(large.scaled(large.size() * factor));
     setWindowIcon(icon);
+
+    // The style draws the focus frame only once the focus has moved by keyboard in this
+    // window; the focus here moves with the update, so it is marked from the start.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 frmStart::~frmStart() = default;
@@ -140,27 +148,64 @@ bool frmStart::Start()
     if (QWindow* window = windowHandle())
         connect(window, &QWindow::screenChanged, this, &frmStart::RenderPicture);
     RenderPicture();
-    FocusNextStep();
+    Present();
     return true;
 }
 
 void frmStart::Button_Click(int index)
 {
     if (unloaded_ || form_.Busy()) return;
+    // The first status of "Find Device" and "Flash Device" ("Checking Device...", "Flashing
+    // device...") is presented at once: an identification yields to the window nowhere else
+    // before it ends. The other two buttons' changes are presented when they are complete.
+    presentAtNextStatus_ = index == 0 || index == 1;
     form_.Button_Click(index);
+    presentAtNextStatus_ = false;
     if (unloaded_)
     {
         emit Finished(); // the window closed while the action ran
         return;
     }
-    FocusNextStep();
+    stale_ = true; // the focus goes to the next step, wherever it was moved meanwhile
+    Present();
 }
 
-void frmStart::FocusNextStep()
+QString frmStart::Announcement() const
 {
-    for (int index : {1, 3, 0})
-        if (!buttons_[index]->isHidden() && buttons_[index]->isEnabled())
-            return buttons_[index]->setFocus(Qt::OtherFocusReason);
+    const QString device = deviceName_->text(), status = status_->text();
+    return device.isEmpty() ? status : device + ". " + status;
+}
+
+void frmStart::Present()
+{
+    if (!stale_ || unloaded_ || !isVisible()) return;
+    stale_ = false;
+    QWidget* target = nullptr;
+    if (progress_->isVisible())
+        target = progress_;
+    else
+        for (int index : {1, 3, 0})
+            if (!buttons_[index]->isHidden() && buttons_[index]->isEnabled())
+            {
+                target = buttons_[index];
+                break;
+            }
+    if (speaker_ && speaker_ != target)
+        speaker_->setAccessibleDescription(speaker_ == progress_ ? kProgressHelp : "");
+    speaker_ = target;
+    for (QPushButton* button : buttons_) button->setDefault(button == target);
+    if (!target) return;
+    // The description first: a screen reader speaks it with the control as the focus arrives,
+    // or as a change of the control that has the focus.
+    const QString text = Announcement();
+    if (target->accessibleDescription() != text) target->setAccessibleDescription(text);
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
+}
+
+void frmStart::ReleaseFocus(QWidget* widget)
+{
+    if (widget->hasFocus() || focusWidget() == widget) widget->clearFocus();
 }
 
 void frmStart::Unload()
@@ -225,8 +270,8 @@ void frmStart::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // Enter presses the focused button, as Space does. The buttons keep auto-default off, so
-    // no button is drawn as the default and Enter reaches the window from the focused one.
+    // Enter presses the focused button, as Space does (the focused button is the default one
+    // and takes Enter itself; this serves any other focus).
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     {
         event->accept();
@@ -242,12 +287,18 @@ void frmStart::SetCaption(const std::string& text)
 {
     setWindowTitle(QString::fromStdString(text));
 }
-// The status line's text is its accessible name (it is never empty once the window shows), and
-// the label sends a NameChanged event with every new text: a screen reader hears "Flash
-// Complete!" or a failure as it appears.
+// The status line's text is its accessible name (it is never empty once the window shows).
+// Screen readers do not speak a label's new name unless it has the focus, so Present() also
+// hands the line to the focused control's description.
 void frmStart::SetStatusText(const std::string& text)
 {
     FitText(status_, QString::fromStdString(text));
+    stale_ = true;
+    if (presentAtNextStatus_)
+    {
+        presentAtNextStatus_ = false;
+        Present();
+    }
 }
 // The device line is empty while no device is identified, so its name is set here: it names
 // the device, or says that none is identified. The picture's description follows it.
@@ -255,6 +306,7 @@ void frmStart::SetDeviceName(const std::string& text)
 {
     const QString line = QString::fromStdString(text);
     FitText(deviceName_, line);
+    stale_ = true;
     deviceName_->setAccessibleName(line.isEmpty() ? QString("No device identified") : line);
     picture_->setAccessibleDescription(line.isEmpty() ? QString("No device identified")
                                                       : "Picture of the " + line);
@@ -281,14 +333,23 @@ void frmStart::RenderPicture()
 
 void frmStart::SetButtonVisible(int index, bool visible)
 {
+    if (!visible) ReleaseFocus(buttons_.at(index));
+    stale_ = true;
     buttons_.at(index)->setVisible(visible);
 }
 void frmStart::SetButtonEnabled(int index, bool enabled)
 {
+    if (!enabled) ReleaseFocus(buttons_.at(index));
+    stale_ = true;
     buttons_.at(index)->setEnabled(enabled);
 }
+// While a flash runs no button is shown, and the progress bar takes the focus: it is what the
+// user waits on, and a screen reader can read it.
 void frmStart::SetProgressVisible(bool visible)
 {
+    if (!visible) ReleaseFocus(progress_);
+    stale_ = true;
+    progress_->setFocusPolicy(visible ? Qt::TabFocus : Qt::NoFocus);
     progress_->setVisible(visible);
 }
 void frmStart::SetProgressMaximum(int maximum)
@@ -296,19 +357,9 @@ void frmStart::SetProgressMaximum(int maximum)
     progress_->setMaximum(maximum);
 }
 
-// A flash moves the bar thousands of steps, one per exchange, and every value the bar takes
-// costs it a style query and an accessibility event, and now and then a repaint: the largest
-// part of the window's time per exchange. Steps of a hundredth of the bar look no different, so
-// the bar takes a value only when it has moved a hundredth of its range, goes back, or reaches
-// either end.
 void frmStart::SetProgressValue(float value)
 {
-    const int v = static_cast<int>(std::lround(value));
-    const qint64 span = qint64(progress_->maximum()) - progress_->minimum();
-    const qint64 ahead = qint64(v) - progress_->value();
-    const bool atEnd = v <= progress_->minimum() || v >= progress_->maximum();
-    if (!atEnd && ahead >= 0 && ahead * 100 < span) return;
-    progress_->setValue(v);
+    progress_->SetProgress(static_cast<int>(std::lround(value)));
 }
 
 void frmStart::MessageBox(const std::string& title, const std::string& text)
@@ -321,6 +372,7 @@ void frmStart::MessageBoxWithDetails(const std::string& title, const std::string
 {
     if (closedDuringAction_) return; // the user closed the window: nothing more to say
     LogLine(link_.Log(), "message: %s: %s", title.c_str(), text.c_str());
+    Present(); // what led to the message is said before it
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
                     QString::fromStdString(text), QMessageBox::Ok, unloaded_ ? nullptr : this);
     box.setWindowModality(Qt::ApplicationModal);
@@ -330,6 +382,7 @@ void frmStart::MessageBoxWithDetails(const std::string& title, const std::string
 
 void frmStart::Yield()
 {
+    Present();
     QCoreApplication::processEvents();
 }
 

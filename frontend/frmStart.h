@@ -3,6 +3,7 @@
 // implements the controls the procedures below it use, and forwards its events to UpdaterForm.
 #pragma once
 
+#include "frontend/FlashProgressBar.h"
 #include "frontend/UpdaterForm.h"
 #include "images/ImageStore.h"
 #include "link/TPRModule.h"
@@ -11,7 +12,6 @@
 #include <array>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace updater
@@ -51,7 +51,7 @@ public:
     QLabel* Picture1() const { return picture_; }
     QLabel* StatusText() const { return status_; }
     QLabel* DeviceName() const { return deviceName_; }
-    QProgressBar* ProgressBar() const { return progress_; }
+    FlashProgressBar* ProgressBar() const { return progress_; }
     int ShownPicture() const { return shownPicture_; }
     bool Unloaded() const { return unloaded_; }
 
@@ -69,10 +69,21 @@ protected:
 
 private:
     void Button_Click(int index);
-    // Puts the keyboard focus on the button that comes next in a whole update: "Flash Device"
-    // once a device is identified, "Ok!" after a flash, otherwise "Find Device". Enter then
-    // carries the user through find, flash and back.
-    void FocusNextStep();
+    // Brings the keyboard focus and the screen reader up to date with what the window shows.
+    // The focus goes to the progress bar while it is shown, otherwise to the button that comes
+    // next in a whole update: "Flash Device" once a device is identified, "Ok!" after a flash,
+    // otherwise "Find Device"; Enter then carries the user through find, flash and back. The
+    // focused control is the default button, drawn as such with its focus frame. Its
+    // accessible description carries the device line and the status line, so a screen reader
+    // speaks them with the control as the focus arrives, or on their own when they change
+    // while the focus stays: screen readers speak such changes for the focused control, but
+    // not a label's new text.
+    void Present();
+    // The device line (when there is one) and the status line, as the screen reader hears them.
+    QString Announcement() const;
+    // Takes the focus off `widget` when it has it, before it is hidden: the focus is never left
+    // on a control that is not shown. Present() then puts it where it belongs.
+    void ReleaseFocus(QWidget* widget);
     // Draws the shown picture for the window's screen: at a scale factor above 1 it is scaled
     // smoothly to the screen's pixels rather than enlarged pixel by pixel.
     void RenderPicture();
@@ -87,7 +98,10 @@ private:
     QLabel* deviceName_;
     QLabel* status_;
     std::array<QPushButton*, 4> buttons_{};
-    QProgressBar* progress_;
+    FlashProgressBar* progress_;
+    QWidget* speaker_ = nullptr;       // the control whose description carries the announcement
+    bool presentAtNextStatus_ = false; // an action has started and said nothing yet
+    bool stale_ = true;                // the window has changed since Present() last ran
     int shownPicture_ = 0;
     bool unloaded_ = false;
     bool closedDuringAction_ = false;

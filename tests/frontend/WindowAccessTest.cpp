@@ -191,7 +191,8 @@ TEST(Accessibility, EveryControlShownHasANameInEveryState)
                             std::string("text: Put device in programming mode and click button "
                                         "below | ") +
                                 kStatusHelp,
-                            "button: Find Device | "));
+                            "button: Find Device | Put device in programming mode and click "
+                            "button below"));
 
     w.window.Button(0)->click();
     const std::string upgrade = w.window.StatusText()->text().toStdString();
@@ -199,7 +200,8 @@ TEST(Accessibility, EveryControlShownHasANameInEveryState)
     EXPECT_THAT(AccessibleTree(w.window),
                 ElementsAre("picture: Device picture | Picture of the 6 channel Orix-AS receiver",
                             "text: 6 channel Orix-AS receiver | The device found",
-                            "text: " + upgrade + " | " + kStatusHelp, "button: Flash Device | ",
+                            "text: " + upgrade + " | " + kStatusHelp,
+                            "button: Flash Device | 6 channel Orix-AS receiver. " + upgrade,
                             "button: Abort Flash | "));
 
     std::vector<std::string> flashing;
@@ -209,28 +211,52 @@ TEST(Accessibility, EveryControlShownHasANameInEveryState)
                 ElementsAre("picture: Device picture | Picture of the 6 channel Orix-AS receiver",
                             "text: 6 channel Orix-AS receiver | The device found",
                             std::string("text: Flashing device... | ") + kStatusHelp,
-                            "progress bar: Flash progress | How much of the device has been "
-                            "written and read back"));
+                            "progress bar: Flash progress | 6 channel Orix-AS receiver. "
+                            "Flashing device..."));
     EXPECT_THAT(AccessibleTree(w.window),
                 ElementsAre("picture: Device picture | Picture of the 6 channel Orix-AS receiver",
                             "text: 6 channel Orix-AS receiver | The device found",
                             std::string("text: Flash Complete! | ") + kStatusHelp,
-                            "button: Ok! | "));
+                            "button: Ok! | 6 channel Orix-AS receiver. Flash Complete!"));
     EXPECT_THAT(answers.titles, IsEmpty());
 }
 
-// Keeps the accessibility events that name the status line.
-std::vector<std::string>* statusEvents = nullptr;
-QObject* statusLine = nullptr;
-void KeepStatusEvent(QAccessibleEvent* event)
+// Keeps the focus and description events a screen reader speaks: "focus: <name> | <description>"
+// when a control takes the focus, "<description>" when the focused control's description changes.
+std::vector<std::string>* spokenEvents = nullptr;
+QObject* spokenWindow = nullptr;
+void KeepSpokenEvent(QAccessibleEvent* event)
 {
-    if (statusEvents && event->object() == statusLine && event->type() == QAccessible::NameChanged)
-        statusEvents->push_back(QAccessible::queryAccessibleInterface(statusLine)
-                                    ->text(QAccessible::Name)
-                                    .toStdString());
+    if (!spokenEvents || !event->object() || event->object()->parent() != spokenWindow) return;
+    QAccessibleInterface* control = event->accessibleInterface();
+    if (!control) return;
+    const std::string description = control->text(QAccessible::Description).toStdString();
+    std::string said;
+    if (event->type() == QAccessible::Focus && control->state().focused)
+        said = "focus: " + control->text(QAccessible::Name).toStdString() + " | " + description;
+    else if (event->type() == QAccessible::DescriptionChanged && control->state().focused)
+        said = description;
+    // Qt sends a focus event as the focus is set, as it arrives and as it is taken away.
+    if (!said.empty() && (spokenEvents->empty() || spokenEvents->back() != said))
+        spokenEvents->push_back(said);
 }
 
-TEST(Announce, EachChangeOfTheStatusLineIsAnnouncedOnce)
+// Waits until the window manager has made the window active (it is again after a message box).
+bool Activate(QWidget& window)
+{
+    window.activateWindow();
+    for (int i = 0; i < 100 && !window.isActiveWindow(); ++i)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    QCoreApplication::processEvents();
+    return window.isActiveWindow();
+}
+
+// Screen readers speak a label's new text only when the label has the focus; each status is
+// carried by the focused control's description instead, as a change of it or with the focus.
+TEST(Announce, EachStatusReachesTheScreenReaderThroughTheFocusedControl)
 {
     // The desktop's accessibility bridge connects to its bus after start-up.
     for (int i = 0; i < 100 && !QAccessible::isActive(); ++i)
@@ -248,15 +274,36 @@ TEST(Announce, EachChangeOfTheStatusLineIsAnnouncedOnce)
     OkAnswerer answers;
     Window w(1, /*inProgrammingMode=*/false);
     ASSERT_TRUE(w.window.Start());
+    ASSERT_TRUE(Activate(w.window));
     std::vector<std::string> events;
-    statusEvents = &events;
-    statusLine = w.window.StatusText();
-    const auto previous = QAccessible::installUpdateHandler(KeepStatusEvent);
-    w.window.Button(0)->click(); // no device: the message, then idle again
-    QAccessible::installUpdateHandler(previous);
-    statusEvents = nullptr;
+    spokenEvents = &events;
+    spokenWindow = &w.window;
+    const auto previous = QAccessible::installUpdateHandler(KeepSpokenEvent);
+    w.Enter(); // no device: the message, then idle again
+    // The prompt comes as a change of the focused "Find Device", or with the focus as the
+    // window manager hands the window back after the message.
+    ASSERT_TRUE(Activate(w.window));
     EXPECT_THAT(events, ElementsAre("Checking Device...",
-                                    "Put device in programming mode and click button below"));
+                                    ::testing::EndsWith("Put device in programming mode and "
+                                                        "click button below")));
+    EXPECT_THAT(answers.titles, ElementsAre("Check Device"));
+
+    // A device: its name and versions come with "Flash Device"; then the flash's statuses.
+    events.clear();
+    w.box.device = std::make_unique<sim::SimDevice>(Window::Setup(12, true));
+    w.Enter();
+    w.Enter();
+    w.Enter();
+    QAccessible::installUpdateHandler(previous);
+    spokenEvents = nullptr;
+    const std::string device = "6 channel Orix-AS receiver. ";
+    EXPECT_THAT(events, ElementsAre("Checking Device...",
+                                    ::testing::StartsWith("focus: Flash Device | " + device +
+                                                          "Receiver: v2.1  -  Upgrading to: v"),
+                                    "focus: Flash progress | " + device + "Flashing device...",
+                                    "focus: Ok! | " + device + "Flash Complete!",
+                                    "focus: Find Device | Put device in programming mode and click "
+                                    "button below"));
     EXPECT_THAT(answers.titles, ElementsAre("Check Device"));
 }
 

@@ -226,10 +226,10 @@ TEST(Window, FindFlashOkAndAbortWalkTheStates)
     EXPECT_TRUE(answers.seen.empty());
 }
 
-// A default-family flash of 2212 steps hands the bar a value only when it has moved a
-// hundredth of its range (22.12 steps): it is never that far behind the flash, takes about a
-// hundred values instead of 2212, and ends exactly at the end.
-TEST(Window, TheProgressBarTakesAValueEachHundredthOfItsRange)
+// A default-family flash of 2212 steps: the bar draws every step that moves it by a pixel, but
+// takes a value (and tells a screen reader of it) only each twentieth of its range (110.6
+// steps): about twenty values instead of 2212, never that far behind, and exactly at the end.
+TEST(Window, TheProgressBarAnnouncesAValueEachTwentiethOfItsRange)
 {
     Window w(BoxKind::DeviceProgrammer);
     ASSERT_TRUE(w.window.Start());
@@ -242,10 +242,13 @@ TEST(Window, TheProgressBarTakesAValueEachHundredthOfItsRange)
     {
         controls.SetProgressValue(static_cast<float>(step));
         const int behind = step - w.window.ProgressBar()->value();
-        ASSERT_TRUE(behind >= 0 && behind * 100 < 2212) << "step " << step << ", behind " << behind;
+        ASSERT_TRUE(behind >= 0 && behind * 20 < 2212) << "step " << step << ", behind " << behind;
+        const int drawnBehind = step - w.window.ProgressBar()->Shown();
+        ASSERT_TRUE(drawnBehind >= 0 && drawnBehind * 169 < 2212 * 2)
+            << "step " << step << ", drawn " << drawnBehind << " behind";
     }
     EXPECT_EQ(w.window.ProgressBar()->value(), 2212);
-    EXPECT_LE(taken, 102); // 0, one per hundredth, and the end
+    EXPECT_LE(taken, 22); // 0, one per twentieth, and the end
     controls.SetProgressValue(0);
     EXPECT_EQ(w.window.ProgressBar()->value(), 0);
     controls.SetProgressValue(1300);

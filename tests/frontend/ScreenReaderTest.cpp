@@ -1,0 +1,198 @@
+// The window through a real screen reader: scripts/accessibility starts Orca on the desktop's
+// accessibility bus, with its debug log in UPDATER_ORCA_LOG, where every utterance appears as a
+// "SPEECH OUTPUT" line. The test drives a whole update and a failed flash with the keyboard on
+// a wire-timed simulated box (the flash takes as long as on the real line, so the screen reader
+// meets the window as a user's would) and waits, step by step, for what Orca says. Without
+// UPDATER_ORCA_LOG it skips.
+#include "frontend/frmStart.h"
+#include "images/BuiltInImages.h"
+#include "sim/SimBox.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace updater
+{
+namespace
+{
+
+struct NoLog : SupportLog
+{
+    void Line(std::string_view) override {}
+};
+
+// What Orca has said, read from its debug log as it grows.
+class OrcaSpeech
+{
+public:
+    explicit OrcaSpeech(QString path) : path_(std::move(path)) {}
+
+    // Pumps the window's events until Orca has said each of `texts` (in any utterances, in this
+    // order) since the last wait, or gives up after a generous half minute. Returns the utterances
+    // heard meanwhile, or the failure with them.
+    ::testing::AssertionResult Says(std::vector<QString> texts)
+    {
+        QStringList heard;
+        std::size_t next = 0;
+        QDeadlineTimer deadline(30000);
+        while (next < texts.size() && !deadline.hasExpired())
+        {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            for (const QString& line : NewUtterances())
+            {
+                heard << line;
+                all_ << line;
+                while (next < texts.size() && line.contains(texts[next])) ++next;
+            }
+            if (next < texts.size()) QThread::msleep(20);
+        }
+        if (next == texts.size())
+            return ::testing::AssertionSuccess() << heard.join(" / ").toStdString();
+        return ::testing::AssertionFailure() << "Orca never said \"" << texts[next].toStdString()
+                                             << "\"; it said: " << heard.join(" / ").toStdString();
+    }
+    const QStringList& All() const { return all_; }
+
+private:
+    QStringList NewUtterances()
+    {
+        QFile file(path_);
+        QStringList lines;
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(offset_)) return lines;
+        const QByteArray more = file.readAll();
+        const qsizetype end = more.lastIndexOf('\n') + 1; // whole lines only
+        offset_ += end;
+        static const QRegularExpression speech("SPEECH OUTPUT: '(.*)'");
+        for (const QByteArray& line : more.left(end).split('\n'))
+            if (const auto match = speech.match(QString::fromUtf8(line)); match.hasMatch())
+                lines << match.captured(1);
+        return lines;
+    }
+
+    QString path_;
+    qint64 offset_ = 0;
+    QStringList all_;
+};
+
+// Enter on whatever has the keyboard focus: the message box's button while one is open.
+void PressEnter(frmStart& window)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* target = modal ? modal->focusWidget() : window.focusWidget();
+    if (!target) target = modal ? modal : &window;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+// Presses Enter from the event loop, so that an action that runs for seconds (or a message
+// box) runs while the test goes on listening.
+void PressEnterSoon(frmStart& window)
+{
+    QTimer::singleShot(0, &window, [&window] { PressEnter(window); });
+}
+
+// Checks at every pass of the event loop, through the accessibility tree, that no control of
+// the window has the focus while it is not shown.
+class HiddenFocusWatch : public QObject
+{
+public:
+    explicit HiddenFocusWatch(QWidget& window) : window_(window)
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, this, &HiddenFocusWatch::Check);
+        timer_.start();
+    }
+    QStringList faults;
+
+private:
+    void Check()
+    {
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window_);
+        for (int i = 0; root && i < root->childCount(); ++i)
+        {
+            QAccessibleInterface* child = root->child(i);
+            const QAccessible::State state = child->state();
+            if (state.focused && state.invisible)
+            {
+                const QString name = child->text(QAccessible::Name);
+                if (!faults.contains(name)) faults << name;
+            }
+        }
+    }
+    QWidget& window_;
+    QTimer timer_;
+};
+
+TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
+{
+    const QString log = qEnvironmentVariable("UPDATER_ORCA_LOG");
+    if (log.isEmpty()) GTEST_SKIP() << "no screen reader (scripts/accessibility runs this)";
+
+    sim::DeviceSetup device;
+    device.typeCode = 12; // 6 channel Orix-AS receiver, installed v2.1
+    device.installedVersion = 0x21;
+    sim::SimBox box(sim::BoxKind::DeviceProgrammer, device);
+    box.clock.timing.wireTimed = true;
+    box.clock.timing.sleepReal = true;
+    BuiltInImages store;
+    NoLog noLog;
+    frmStart window(box, store);
+    window.Link().SetLog(noLog);
+    HiddenFocusWatch watch(window);
+    OrcaSpeech orca(log);
+
+    ASSERT_TRUE(window.Start());
+    window.activateWindow();
+    EXPECT_TRUE(orca.Says(
+        {"Find Device push button", "Put device in programming mode and click button below"}));
+
+    PressEnterSoon(window); // Find Device
+    EXPECT_TRUE(orca.Says({"Flash Device push button", "6 channel Orix-AS receiver",
+                           "Receiver: v2.1", "Upgrading to: v"}));
+
+    PressEnterSoon(window); // Flash Device
+    EXPECT_TRUE(orca.Says({"Ok! push button", "Flash Complete!"}));
+    EXPECT_EQ(window.StatusText()->text(), "Flash Complete!");
+
+    PressEnterSoon(window); // Ok!
+    EXPECT_TRUE(orca.Says(
+        {"Find Device push button", "Put device in programming mode and click button below"}));
+
+    // A flash that fails part-way: the box is unplugged a few hundred exchanges in.
+    PressEnterSoon(window); // Find Device
+    EXPECT_TRUE(orca.Says({"Flash Device push button", "Upgrading to: v"}));
+    box.unplugAfterExchanges = static_cast<int>(box.device->ExchangeCount()) + 300;
+    PressEnterSoon(window); // Flash Device
+    EXPECT_TRUE(orca.Says({"Write Failure!", "Device communication error - Corruption possible!"}));
+    PressEnterSoon(window); // OK in the message box
+    EXPECT_TRUE(orca.Says(
+        {"Find Device push button", "Put device in programming mode and click button below"}));
+
+    EXPECT_TRUE(watch.faults.isEmpty())
+        << "focused while hidden: " << watch.faults.join(", ").toStdString();
+    std::cout << "Orca said:\n  " << orca.All().join("\n  ").toStdString() << std::endl;
+}
+
+} // namespace
+} // namespace updater
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Updater");
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
