@@ -97,28 +97,29 @@ bool Purge(FormState& f)
 // into another, whose firmware would then be written and read back as "complete". A read taken
 // twice with the same request and answered the same, byte for byte, needs that pair of errors
 // twice over. Both reads are plain memory reads that every loader answers.
-enum class Confirmation
-{
-    Same,
-    Differs,   // the second reply is not the first, or it did not arrive in full
-    LinkFailed // the purge after the second read failed
-};
-
 // Sends the "RM" request for `address` again, takes readBytes reply bytes as the first read did
 // (12 on word-addressed loaders, trailing byte included; 19, up to the checksum, on
 // byte-addressed ones), purges, and compares the first compareBytes of them: the letters, the
 // data and the checksum (the trailing byte means nothing and is not compared). A second reply
-// that does not arrive is a read error, whatever the purge after it would say.
-Confirmation ConfirmRead(FormState& f, std::int32_t address, int readBytes, int compareBytes)
+// that differs or does not arrive is a read error, whatever the purge after it would say; a
+// failed purge after a matching one is the link gone. Returns false after showing either.
+bool ConfirmRead(FormState& f, std::int32_t address, int readBytes, int compareBytes)
 {
     const auto first = f.Link.RxBuffer; // the first reply, before the second overwrites it
     TPRModule& link = f.Link;
     AssignRequest(link, "RM", address);
-    if (!Exchange(link, readBytes)) return Confirmation::Differs;
-    const bool same =
-        std::equal(first.begin(), first.begin() + compareBytes, link.RxBuffer.begin());
-    if (!Purge(f)) return Confirmation::LinkFailed; // also drops the reply's trailing bytes
-    return same ? Confirmation::Same : Confirmation::Differs;
+    if (!Exchange(link, readBytes) ||
+        !std::equal(first.begin(), first.begin() + compareBytes, link.RxBuffer.begin()))
+    {
+        ReadError(f);
+        return false;
+    }
+    if (!Purge(f)) // also drops the reply's trailing bytes
+    {
+        UsbFailure(f);
+        return false;
+    }
+    return true;
 }
 
 // How far an identification got, for its support log line.
@@ -180,18 +181,9 @@ void Identify(FormState& f, Identification& id)
         return ReadError(f);
     // A device this updater knows is read again: the same reply, or a read error. (A type byte
     // without a row is refused before anything is written, whatever the reply holds.)
-    if (dataBytes > 0)
-    {
-        switch (ConfirmRead(f, kIdentificationAddress, std::max(12, 3 + dataBytes), 3 + dataBytes))
-        {
-        case Confirmation::Same:
-            break;
-        case Confirmation::Differs:
-            return ReadError(f);
-        case Confirmation::LinkFailed:
-            return UsbFailure(f);
-        }
-    }
+    if (dataBytes > 0 &&
+        !ConfirmRead(f, kIdentificationAddress, std::max(12, 3 + dataBytes), 3 + dataBytes))
+        return;
     DecodeReply(link, 3, 12);
     f.TypeCode = link.Rx(3);
     f.InstalledVersion = link.Rx(5);
@@ -218,15 +210,7 @@ void Identify(FormState& f, Identification& id)
         if (!Exchange(link, 19)) return ReadError(f);
         if (!link.RxStartsWith("RM") || !ReplyChecksumOk(link, top, 16)) return ReadError(f);
         if (!Purge(f)) return UsbFailure(f); // the reply's trailing byte
-        switch (ConfirmRead(f, top, 19, 19))
-        {
-        case Confirmation::Same:
-            break;
-        case Confirmation::Differs:
-            return ReadError(f);
-        case Confirmation::LinkFailed:
-            return UsbFailure(f);
-        }
+        if (!ConfirmRead(f, top, 19, 19)) return;
         DecodeReply(link, 3, 18);
         const std::uint8_t p17 = link.Rx(17), p18 = link.Rx(18);
         if (p17 != 0)
