@@ -90,7 +90,10 @@ public:
         if (master_ >= 0) close(master_);
     }
 
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const
+    {
+        return pid_;
+    }
     void Type(const std::string& text)
     {
         ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
