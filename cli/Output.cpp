@@ -15,8 +15,13 @@
 namespace updater::cli
 {
 
+bool IsTerminal(std::FILE* stream)
+{
+    return UPDATER_ISATTY(UPDATER_FILENO(stream)) != 0;
+}
+
 Output::Output(bool json, bool quiet)
-    : json(json), quiet(quiet), stderrIsTerminal(UPDATER_ISATTY(UPDATER_FILENO(stderr)) != 0)
+    : json(json), quiet(quiet), stderrIsTerminal(IsTerminal(stderr))
 {
 }
 

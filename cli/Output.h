@@ -4,12 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <string>
 
 namespace updater::cli
 {
 
 using Json = nlohmann::ordered_json;
+
+// Whether the stream is a terminal (a person may be reading or answering there).
+bool IsTerminal(std::FILE* stream);
 
 class Output
 {

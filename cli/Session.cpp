@@ -17,15 +17,9 @@
 #include <map>
 #include <thread>
 
-#if defined(_WIN32)
-#include <io.h>
-#define UPDATER_ISATTY _isatty
-#define UPDATER_FILENO _fileno
-#else
+#if !defined(_WIN32)
 #include <poll.h>
 #include <unistd.h>
-#define UPDATER_ISATTY isatty
-#define UPDATER_FILENO fileno
 #endif
 
 namespace updater::cli
@@ -86,7 +80,7 @@ public:
         link_.Choice = {options.box, options.serial};
         ui_.form = &form_.f;
         ui_.onYield = [this] { OnYield(); };
-        stdinTerminal_ = UPDATER_ISATTY(UPDATER_FILENO(stdin)) != 0;
+        stdinTerminal_ = IsTerminal(stdin);
     }
 
     int Run();

@@ -177,6 +177,16 @@ protected:
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
+    // On a terminal, a little into the flash: Ctrl-C, and the question it asks.
+    bool PressCtrlCDuringTheFlash(Child& child) const
+    {
+        if (!child.PumpUntil([&](const Result&) { return CallLog(child.Pid()).size() > 400; }))
+            return false;
+        kill(child.Pid(), SIGINT);
+        return child.PumpUntil(
+            [](const Result& r)
+            { return r.err.find("Ctrl-C again within 5 s") != std::string::npos; });
+    }
     std::vector<std::string> Lines(const std::string& file) const
     {
         std::ifstream in(dir_ / file);
@@ -503,11 +513,7 @@ TEST_F(CliTest, OnATerminalCtrlCAsksAndASecondOneStops)
 {
     const fs::path bench = Bench("pace 1000\nbox programmer TV0001\ndevice TV0001 type=1\n");
     Child child(bench, {"flash", "--yes"}, true);
-    ASSERT_TRUE(child.PumpUntil([&](const Result&) { return CallLog(child.Pid()).size() > 400; }));
-    kill(child.Pid(), SIGINT);
-    ASSERT_TRUE(
-        child.PumpUntil([](const Result& r)
-                        { return r.err.find("Ctrl-C again within 5 s") != std::string::npos; }));
+    ASSERT_TRUE(PressCtrlCDuringTheFlash(child));
     kill(child.Pid(), SIGINT);
     const Result r = child.Wait();
     EXPECT_EQ(r.exit, 8) << r.err;
@@ -518,11 +524,7 @@ TEST_F(CliTest, OnATerminalCtrlCThenNoLetsTheFlashGoOn)
 {
     const fs::path bench = Bench("pace 1000\nbox programmer TV0001\ndevice TV0001 type=1\n");
     Child child(bench, {"flash", "--yes"}, true);
-    ASSERT_TRUE(child.PumpUntil([&](const Result&) { return CallLog(child.Pid()).size() > 400; }));
-    kill(child.Pid(), SIGINT);
-    ASSERT_TRUE(
-        child.PumpUntil([](const Result& r)
-                        { return r.err.find("Ctrl-C again within 5 s") != std::string::npos; }));
+    ASSERT_TRUE(PressCtrlCDuringTheFlash(child));
     child.Type("n\n");
     const Result r = child.Wait();
     EXPECT_EQ(r.exit, 0) << r.err;
