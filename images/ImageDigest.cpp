@@ -13,13 +13,25 @@ bool IsLoaderImage(int id)
     return id == 1 || id == 2;
 }
 
-std::optional<Sha256Digest> PlainImageDigest(int id, ByteView stored)
+namespace
 {
-    if (IsLoaderImage(id)) return Sha256Of(stored);
+// The bytes a device receives of a stored "JPG" image: a loader as stored, a firmware image
+// unscrambled whole (one image byte per four stored bytes); nothing when it is not whole.
+std::optional<std::vector<std::uint8_t>> PlainImage(int id, ByteView stored)
+{
+    if (IsLoaderImage(id)) return std::vector<std::uint8_t>(stored.begin(), stored.end());
     if (stored.size() % 4 != 0) return std::nullopt;
     std::vector<std::uint8_t> plain(stored.size() / 4);
     if (!Unscramble(stored, plain.data(), plain.size())) return std::nullopt;
-    return Sha256Of(plain);
+    return plain;
+}
+} // namespace
+
+std::optional<Sha256Digest> PlainImageDigest(int id, ByteView stored)
+{
+    const auto plain = PlainImage(id, stored);
+    if (!plain) return std::nullopt;
+    return Sha256Of(*plain);
 }
 
 std::optional<std::vector<std::uint8_t>> RecordedPlainImage(const ImageStore& store, int id)
@@ -27,16 +39,8 @@ std::optional<std::vector<std::uint8_t>> RecordedPlainImage(const ImageStore& st
     const auto stored = store.Jpg(id);
     const auto recorded = store.JpgDigest(id);
     if (!stored || !recorded) return std::nullopt;
-    std::vector<std::uint8_t> plain;
-    if (IsLoaderImage(id))
-        plain.assign(stored->begin(), stored->end());
-    else
-    {
-        if (stored->size() % 4 != 0) return std::nullopt;
-        plain.resize(stored->size() / 4);
-        if (!Unscramble(*stored, plain.data(), plain.size())) return std::nullopt;
-    }
-    if (Sha256Of(plain) != *recorded) return std::nullopt;
+    auto plain = PlainImage(id, *stored);
+    if (!plain || Sha256Of(*plain) != *recorded) return std::nullopt;
     return plain;
 }
 
