@@ -190,8 +190,7 @@ void frmStart::Present()
                 target = buttons_[index];
                 break;
             }
-    if (speaker_ && speaker_ != target)
-        speaker_->setAccessibleDescription(speaker_ == progress_ ? kProgressHelp : "");
+    if (speaker_ != target) Silence();
     speaker_ = target;
     for (QPushButton* button : buttons_) button->setDefault(button == target);
     if (!target) return;
@@ -201,6 +200,11 @@ void frmStart::Present()
     if (target->accessibleDescription() != text) target->setAccessibleDescription(text);
     setAttribute(Qt::WA_KeyboardFocusChange);
     if (focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
+}
+
+void frmStart::Silence()
+{
+    if (speaker_) speaker_->setAccessibleDescription(speaker_ == progress_ ? kProgressHelp : "");
 }
 
 void frmStart::ReleaseFocus(QWidget* widget)
@@ -373,6 +377,11 @@ void frmStart::MessageBoxWithDetails(const std::string& title, const std::string
     if (closedDuringAction_) return; // the user closed the window: nothing more to say
     LogLine(link_.Log(), "message: %s: %s", title.c_str(), text.c_str());
     Present(); // what led to the message is said before it
+    // The focus comes back to the window as the message closes, before the step that showed it
+    // sets the next status: the control is left without an announcement meanwhile, so that the
+    // status it carried is not spoken again as if it were new. The next Present() restores it.
+    Silence();
+    stale_ = true;
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
                     QString::fromStdString(text), QMessageBox::Ok, unloaded_ ? nullptr : this);
     box.setWindowModality(Qt::ApplicationModal);

@@ -81,6 +81,8 @@ private:
     void Present();
     // The device line (when there is one) and the status line, as the screen reader hears them.
     QString Announcement() const;
+    // Takes the announcement off the control that carries it (the progress bar keeps its help).
+    void Silence();
     // Takes the focus off `widget` when it has it, before it is hidden: the focus is never left
     // on a control that is not shown. Present() then puts it where it belongs.
     void ReleaseFocus(QWidget* widget);

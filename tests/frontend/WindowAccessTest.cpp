@@ -232,12 +232,20 @@ void KeepSpokenEvent(QAccessibleEvent* event)
     if (!control) return;
     const std::string description = control->text(QAccessible::Description).toStdString();
     std::string said;
-    if (event->type() == QAccessible::Focus && control->state().focused)
+    // A focus that carries no status (as the window gets it back from a message) says no step.
+    if (event->type() == QAccessible::Focus && control->state().focused && !description.empty())
         said = "focus: " + control->text(QAccessible::Name).toStdString() + " | " + description;
     else if (event->type() == QAccessible::DescriptionChanged && control->state().focused)
         said = description;
-    // Qt sends a focus event as the focus is set, as it arrives and as it is taken away.
-    if (!said.empty() && (spokenEvents->empty() || spokenEvents->back() != said))
+    // Qt sends a focus event as the focus is set, as it arrives and as it is taken away; the
+    // window manager may hand the focus back before or after the next status is set. A status
+    // said twice in a row is one step.
+    const auto sameStatus = [&](const std::string& last)
+    {
+        return last.size() >= description.size() &&
+               last.compare(last.size() - description.size(), description.size(), description) == 0;
+    };
+    if (!said.empty() && (spokenEvents->empty() || !sameStatus(spokenEvents->back())))
         spokenEvents->push_back(said);
 }
 
