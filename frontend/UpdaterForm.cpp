@@ -4,6 +4,7 @@
 #include "identify/CheckDevice.h"
 #include "link/BoxDiagnosis.h"
 #include "protocol/Messages.h"
+#include "sequences/FlashDevice.h"
 
 #include <ostream>
 

@@ -49,22 +49,23 @@ int ExchangeBound(const DeviceTypeRow& row)
     int frames = 0, rangeCalls = 0;
     switch (FamilyOf(row.deviceType))
     {
-    case FlashFamily::Default: // marker, loader, "EX", marker, upper, "EX", "QRV", lower
-        frames = 2 + 2 * 82 + 2 + 2 * 256 + 2 + 2 * 768;
-        rangeCalls = 6;
+    case FlashFamily::Default: // marker, loader, "EX", marker, upper, "EX", "QRV", lower,
+                               // upper read back again
+        frames = 2 + 2 * 82 + 2 + 2 * 256 + 2 + 2 * 768 + 256;
+        rangeCalls = 7;
         break;
-    case FlashFamily::Type105: // marker, loader, "EX", marker, three words read twice each,
-                               // three ranges, "EX"
-        frames = 2 + 2 * 120 + 2 + 2 * 3 + 2 * (256 + 508 + 256) + 1;
-        rangeCalls = 8;
+    case FlashFamily::Type105: // seven words read twice each, marker, loader, "EX", marker,
+                               // three ranges, "EX", two ranges read back again
+        frames = 2 * 7 + 2 + 2 * 120 + 2 + 2 * (256 + 508 + 256) + 1 + 256 + 512;
+        rangeCalls = 10;
         break;
     case FlashFamily::SingleRange:
         frames = row.imageLength == 8192 ? 208 + 832 : 80 + 320;
         rangeCalls = 2;
         break;
-    case FlashFamily::Expander: // main range, "EX", low range, "EX"
-        frames = 224 + 896 + 1 + 28 + 112 + 1;
-        rangeCalls = 4;
+    case FlashFamily::Expander: // main range, "EX", low range, main range read back again, "EX"
+        frames = 224 + 896 + 1 + 28 + 112 + 896 + 1;
+        rangeCalls = 5;
         break;
     }
     return kIdentificationRequests + frames + kTolerated * rangeCalls;

@@ -67,15 +67,17 @@ Outcome Expected(const Bench& b, const std::vector<std::uint8_t>& before, const 
     {
     case FlashFamily::Default:
         copy(0, 8191);
-        out.frames = 2 + 164 + 2 + 512 + 2 + 1536;
-        out.lastProgress = out.maximum = 2212;
+        out.frames = 2 + 164 + 2 + 512 + 2 + 1536 + 256; // the upper block read back again
+        out.lastProgress = out.maximum = 2468;
         break;
     case FlashFamily::Type105:
         copy(32, 8191);
         out.memory[32] = before[32];
         for (int i = 48; i < 64; ++i) out.memory[i] = before[i];
-        out.frames = 2 + 240 + 2 + 6 + 512 + 1016 + 1 + 512;
-        out.lastProgress = out.maximum = 2280;
+        // Words 0 to 15 and the three kept words read twice; the first two ranges read back
+        // again at the end, with words 0 to 15.
+        out.frames = 8 + 2 + 240 + 2 + 6 + 512 + 1016 + 1 + 512 + 256 + 512;
+        out.lastProgress = out.maximum = 3048;
         break;
     case FlashFamily::SingleRange:
         copy(3072, 2 * row.imageLength - 1);
@@ -91,8 +93,8 @@ Outcome Expected(const Bench& b, const std::vector<std::uint8_t>& before, const 
         if (row.deviceType != 400 && d.installedVersion <= 0x17)
         {
             copy(256, 2047);
-            out.frames += 2 + 28 + 112;
-            out.lastProgress = 17904;
+            out.frames += 2 + 28 + 112 + 896; // the main range read back again
+            out.lastProgress = 28656;
         }
         break;
     }
@@ -171,8 +173,10 @@ std::vector<std::string> CollapsedStory(const Bench& b)
     {
         std::size_t j = i;
         const std::string cmd = all[i].substr(0, 2);
+        // A run ends where its addresses go back.
+        const auto address = [&](std::size_t k) { return std::stoi(all[k].substr(3)); };
         while (j < all.size() && all[j].substr(0, 2) == cmd && cmd != "EX" && cmd != "QR" &&
-               cmd != "Pu")
+               cmd != "Pu" && (j == i || address(j) >= address(j - 1)))
             ++j;
         if (j - i > 4)
         {
@@ -200,12 +204,17 @@ TEST(Flash, SendsEachSequencesFramesAndPurgesInOrder)
     EXPECT_THAT(story(1, 0x17),
                 ElementsAre("WM 4092", "RM 4092", "Purge", "WM x82 32..356", "RM x82 32..356", "EX",
                             "RM 4092", "WM x256 3072..4092", "RM x256 3072..4092", "EX", "QRV",
-                            "Purge", "WM x768 0..3068", "RM x768 0..3068"));
+                            "Purge", "WM x768 0..3068",
+                            // the lower block's read-back, and the upper block's once more
+                            "RM x1024 0..4092"));
     EXPECT_THAT(story(9, 0x17),
-                ElementsAre("WM 4092", "RM 4092", "Purge", "WM x120 2560..3036",
-                            "RM x120 2560..3036", "EX", "RM x7 4092..28", "WM x256 3072..4092",
-                            "RM x256 3072..4092", "WM x508 16..2044", "RM x508 16..2044", "EX",
-                            "WM x256 2048..3068", "RM x256 2048..3068"));
+                ElementsAre("RM x8 0..12", "WM 4092", "RM 4092", "Purge", "WM x120 2560..3036",
+                            "RM x120 2560..3036", "EX", "RM 4092", "RM x6 16..28",
+                            "WM x256 3072..4092", "RM x256 3072..4092", "WM x508 16..2044",
+                            "RM x508 16..2044", "EX", "WM x256 2048..3068",
+                            // the last range's read-back and the first's once more, then words
+                            // 0 to 2047 once more
+                            "RM x512 2048..4092", "RM x512 0..2044"));
     {
         // The seven reads after the hand-over: the marker, then each device word twice.
         Bench b(BoxKind::DeviceProgrammer, DeviceFor(9, 0x17));
@@ -223,10 +232,12 @@ TEST(Flash, SendsEachSequencesFramesAndPurgesInOrder)
                 ElementsAre("Purge", "WM x208 3072..16320", "Purge", "RM x832 3072..16368"));
     EXPECT_THAT(story(32, 0x18),
                 ElementsAre("Purge", "WM x224 2048..16320", "Purge", "RM x896 2048..16368"));
-    // The low range follows its hand-over without a purge; its read-back has one.
-    EXPECT_THAT(story(32, 0x17), ElementsAre("Purge", "WM x224 2048..16320", "Purge",
-                                             "RM x896 2048..16368", "EX 14848", "WM x28 256..1984",
-                                             "Purge", "RM x112 256..2032", "EX 336"));
+    // The low range follows its hand-over without a purge; its read-back has one; then the main
+    // range is read back once more.
+    EXPECT_THAT(story(32, 0x17),
+                ElementsAre("Purge", "WM x224 2048..16320", "Purge", "RM x896 2048..16368",
+                            "EX 14848", "WM x28 256..1984", "Purge", "RM x112 256..2032", "Purge",
+                            "RM x896 2048..16368", "EX 336"));
     EXPECT_THAT(story(48, 0x10),
                 ElementsAre("Purge", "WM x224 2048..16320", "Purge", "RM x896 2048..16368"));
 }
@@ -253,7 +264,7 @@ TEST(Flash, AFailingPurgeDoesNotStopAnyFamily)
 TEST(Flash, TheFlashingStateAndTheMaximumStandBeforeTheFirstFrame)
 {
     const std::pair<std::uint8_t, int> families[] = {
-        {1, 2212}, {9, 2280}, {12, 10240}, {3, 10240}, {17, 26624}, {32, 28672}, {48, 28672}};
+        {1, 2468}, {9, 3048}, {12, 10240}, {3, 10240}, {17, 26624}, {32, 28672}, {48, 28672}};
     for (const auto& [type, maximum] : families)
     {
         SCOPED_TRACE(int(type));
@@ -672,15 +683,67 @@ TEST(Flash, ADamagedBuiltInImageIsRefusedBeforeAnythingIsWritten)
     }
 }
 
+// Two bit errors that cancel in the checksum, one in a write's address: the device stores the
+// frame elsewhere and acknowledges it. Where the device already held the right bytes at the
+// intended place (the same firmware flashed again), the range's own read-back passes; the place
+// it landed was read back before. The flash must not complete.
+TEST(Flash, AWriteStoredElsewhereAfterItsPlaceWasReadBackFailsTheFlash)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t type, version;
+        int sentTo, storedAt;
+        std::size_t heldFrom, held; // device bytes that already hold the image
+        Message message;
+    };
+    const Message write{"Write Failure!", "Device write error!  Data is corrupted!"};
+    const Message verify{"Read Failure!", "Device verify error!  Data is corrupted!"};
+    const Case cases[] = {
+        {"default family, lower block into the upper", 1, 0x17, 1024, 3072, 2048, 8, write},
+        {"type 105, last range into the first", 9, 0x17, 2048, 3072, 4096, 8, write},
+        {"type 105, last range into the device's own words", 9, 0x17, 2052, 4, 4104, 8, write},
+        {"expander, low range into the main range", 32, 0x17, 256, 8448, 256, 64, verify},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bench b(BoxKind::DeviceProgrammer, DeviceFor(c.type, c.version));
+        ASSERT_TRUE(b.Start());
+        b.form.Button_Click(0);
+        ASSERT_EQ(b.f.AbortFlag, 0);
+        const auto image = BuiltInImage(b, b.f.DeviceType, b.f.ImageLength);
+        auto& memory = b.Device().memory;
+        std::copy_n(image.begin() + c.heldFrom, c.held, memory.begin() + c.heldFrom);
+        bool strayed = false;
+        b.Device().faults.hook = [&](Exchange& ex)
+        {
+            if (ex.command == "WM" && ex.address == c.sentTo && !strayed)
+            {
+                strayed = true;
+                ex.address = c.storedAt;
+            }
+        };
+        b.form.Button_Click(1);
+        EXPECT_TRUE(strayed);
+        EXPECT_THAT(b.ui.messages, ElementsAre(c.message));
+        EXPECT_NE(b.ui.statusText, "Flash Complete!");
+    }
+}
+
 // The image in memory changes during the flash (a bad memory page): the device receives the
 // changed bytes and they pass their read-back against themselves, but the flash does not
 // complete, because the image is compared with its digest once more at the end.
 TEST(Flash, AnImageChangedInMemoryDuringTheFlashDoesNotComplete)
 {
-    // Before the write that carries image byte 8000 in each family.
-    for (const auto& c : {std::pair{0, 400}, {9, 400}, {12, 60}, {32, 50}})
+    // Before the write that carries the image byte in each family's last written range.
+    struct Case
     {
-        const int type = c.first, atWrite = c.second;
+        int type, atWrite, byte;
+    };
+    for (const auto& [type, atWrite, byte] :
+         {Case{0, 400, 4000}, Case{9, 400, 4000}, Case{12, 60, 8000}, Case{32, 50, 8000}})
+    {
         SCOPED_TRACE("type " + std::to_string(type));
         Bench b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
         ASSERT_TRUE(b.Start());
@@ -689,7 +752,7 @@ TEST(Flash, AnImageChangedInMemoryDuringTheFlashDoesNotComplete)
         int writes = 0;
         b.Device().faults.hook = [&](Exchange& ex)
         {
-            if (ex.command == "WM" && ++writes == atWrite) b.f.ImageData[8000] ^= 0x01;
+            if (ex.command == "WM" && ++writes == atWrite) b.f.ImageData[byte] ^= 0x01;
         };
         b.form.Button_Click(1);
         EXPECT_THAT(b.ui.messages, ElementsAre(Message{"Update Failure!",
