@@ -42,19 +42,35 @@ bool ReadDeviceWord(FormState& f, std::int32_t address)
     return Exchange(f.Link, 12) &&
            std::equal(first.begin(), first.begin() + 11, f.Link.RxBuffer.begin());
 }
+// Words 0 to 15, before anything is written, so that the last read-back can find a write that
+// landed there. These reads are an addition of this program's own to the sequence: a failed
+// one is tried again within the range loops' budget of failed attempts, not the end of the
+// flash.
+bool ReadOwnWords(FormState& f, std::array<std::uint8_t, 32>& own)
+{
+    f.RetryBudget = kRetryBudget;
+    for (f.BlockAddress = 0; f.BlockAddress < 16;)
+    {
+        f.Ui.Yield();
+        if (ReadDeviceWord(f, f.BlockAddress))
+        {
+            for (int i = 0; i < 8; ++i) own[2 * f.BlockAddress + i] = f.Link.Rx(3 + i);
+            f.BlockAddress += 4;
+        }
+        else if (RetryBudgetSpent(f, -1,
+                                  f.Link.LinkStatus != 0 ? ExchangeFailure(f.Link)
+                                                         : AttemptFailure::Data))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 void FlashType105(FormState& f)
 {
     f.Ui.SetProgressMaximum(kProgressMaximum);
-    // Words 0 to 15 are the device's own and never written: they are read before anything is
-    // written, so that the last read-back can find a write that landed there.
     std::array<std::uint8_t, 32> own{};
-    for (std::int32_t word = 0; word < 16; word += 4)
-    {
-        if (!ReadDeviceWord(f, word)) return CommunicationError(f);
-        for (int i = 0; i < 8; ++i) own[2 * word + i] = f.Link.Rx(3 + i);
-    }
+    if (!ReadOwnWords(f, own)) return CommunicationError(f);
 
     WriteLoaderMarkerAlt(f);
     if (f.AbortFlag == 0) InstallLoaderAlt(f);

@@ -54,10 +54,11 @@ int ExchangeBound(const DeviceTypeRow& row)
         frames = 2 + 2 * 82 + 2 + 2 * 256 + 2 + 2 * 768 + 256;
         rangeCalls = 7;
         break;
-    case FlashFamily::Type105: // seven words read twice each, marker, loader, "EX", marker,
-                               // three ranges, "EX", two ranges read back again
+    case FlashFamily::Type105: // seven words read twice each (the first four with a budget of
+                               // their own), marker, loader, "EX", marker, three ranges, "EX",
+                               // two ranges read back again
         frames = 2 * 7 + 2 + 2 * 120 + 2 + 2 * (256 + 508 + 256) + 1 + 256 + 512;
-        rangeCalls = 10;
+        rangeCalls = 11;
         break;
     case FlashFamily::SingleRange:
         frames = row.imageLength == 8192 ? 208 + 832 : 80 + 320;

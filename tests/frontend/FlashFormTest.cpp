@@ -464,6 +464,13 @@ INSTANTIATE_TEST_SUITE_P(
                     kLoaderCommunication,
                     "QRV"},
         FailureCase{"LowerWriteGivesUp", 128, 0x17, {{"WM", 0, 1, 50, kRefuse}}, kWrite, "WM 0"},
+        // The upper block read back once more after the lower block.
+        FailureCase{"UpperReadBackOnceMoreGivesUp",
+                    1,
+                    0x17,
+                    {{"RM", 3500, 2, 50, kWrongData}},
+                    kWrite,
+                    "RM 3500"},
         FailureCase{"UpperVerifyChecksumAlone",
                     1,
                     0x17,
@@ -516,6 +523,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"EX", -1, 2, 1, kLowerLetters}},
                     kLoaderCommunication,
                     "EX"},
+        // Words 0 to 15, read before anything is written, and read back at the end.
+        FailureCase{"Type105OwnWordsGiveUp",
+                    9,
+                    0x17,
+                    {{"RM", 8, 1, -1, kLose}},
+                    kLoaderCommunication,
+                    "RM 8"},
+        FailureCase{"Type105OwnWordsReadBackGivesUp",
+                    9,
+                    0x17,
+                    {{"RM", 4, 3, 50, kWrongData}},
+                    kWrite,
+                    "RM 4"},
         FailureCase{
             "Type105RangeTwoGivesUp", 9, 0x17, {{"WM", 16, 1, 50, kRefuse}}, kWrite, "WM 16"},
         FailureCase{"Type105RangeOneVerifyGivesUp",
@@ -550,6 +570,12 @@ INSTANTIATE_TEST_SUITE_P(
             "ExpanderLowWriteRefused", 32, 0x17, {{"WM", 256, 1, 50, kRefuse}}, kWrite, "WM 256"},
         FailureCase{
             "ExpanderLowVerifyWrong", 32, 0x17, {{"RM", 512, 1, 50, kWrongSum}}, kVerify, "RM 512"},
+        FailureCase{"ExpanderMainReadBackOnceMoreGivesUp",
+                    32,
+                    0x17,
+                    {{"RM", 4000, 2, 50, kWrongData}},
+                    kVerify,
+                    "RM 4000"},
         FailureCase{"ExpanderLastHandOver",
                     32,
                     0x17,
@@ -557,6 +583,28 @@ INSTANTIATE_TEST_SUITE_P(
                     kUpdate,
                     "EX 336"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Type 105's reads of its words 0 to 15 are tried again after a lost or garbled reply, and the
+// words read are the ones the device keeps.
+TEST(Flash, Type105OwnWordsAreReadAgainAfterAFailedRead)
+{
+    Bench b(BoxKind::DeviceProgrammer, DeviceFor(9, 0x17));
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    ASSERT_EQ(b.f.AbortFlag, 0);
+    const auto before = b.Device().memory;
+    Arm(b, {{"RM", 0, 1, 1, kLose}, {"RM", 8, 2, 1, kWrongData}});
+    b.box.log.clear();
+    b.form.Button_Click(1);
+    EXPECT_TRUE(b.ui.messages.empty());
+    EXPECT_EQ(b.ui.statusText, "Flash Complete!");
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 32, b.Device().memory.begin()));
+    // Word 0's first read lost, then read twice; word 8's second read differs, then both again.
+    const auto frames = b.FrameSummary();
+    EXPECT_THAT(std::vector(frames.begin(), frames.begin() + 12),
+                ElementsAre("RM 0", "RM 0", "RM 0", "RM 4", "RM 4", "RM 8", "RM 8", "RM 8", "RM 8",
+                            "RM 12", "RM 12", "WM 4092"));
+}
 
 TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
 {
