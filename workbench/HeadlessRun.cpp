@@ -3,10 +3,10 @@
 #include "sim/ExpectedMemory.h"
 #include "tools/DemoFirmware.h"
 #include "workbench/DeviceMap.h"
+#include "workbench/ParseNumber.h"
 #include "workbench/SimulatedUpdater.h"
 
 #include <array>
-#include <charconv>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -144,22 +144,16 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
             }
             continue;
         }
-        const bool hex =
-            value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
-        const char* first = value.data() + (hex ? 2 : 0);
-        const char* last = value.data() + value.size();
-        unsigned code = 0;
-        const auto [end, ec] = std::from_chars(first, last, code, hex ? 16 : 10);
-        const auto row = ec == std::errc() && end == last && first != last && code <= 255
-                             ? FindDeviceType(static_cast<std::uint8_t>(code))
-                             : std::nullopt;
-        if (!row || row->key != code)
+        const auto code = ParseNumber(value);
+        const auto row =
+            code && *code <= 255 ? FindDeviceType(static_cast<std::uint8_t>(*code)) : std::nullopt;
+        if (!row || row->key != *code)
         {
             error = "\"" + value + "\" is not a type code of the device type table (" +
                     TableCodes() + ")";
             return std::nullopt;
         }
-        options.typeCode = static_cast<std::uint8_t>(code);
+        options.typeCode = static_cast<std::uint8_t>(*code);
     }
     return options;
 }

@@ -1,7 +1,8 @@
 #include "workbench/SoakOptions.h"
 
+#include "workbench/ParseNumber.h"
+
 #include <algorithm>
-#include <charconv>
 
 namespace updater::workbench
 {
@@ -10,19 +11,6 @@ std::optional<SoakOptions> ParseSoakOptions(const std::vector<std::string>& args
                                             std::string& error)
 {
     SoakOptions o;
-    const auto number = [&error](const std::string& text, std::uint64_t& value)
-    {
-        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        const char* first = text.data() + (hex ? 2 : 0);
-        const char* last = text.data() + text.size();
-        const auto [end, ec] = std::from_chars(first, last, value, hex ? 16 : 10);
-        if (ec != std::errc() || end != last || first == last)
-        {
-            error = "\"" + text + "\" is not a number";
-            return false;
-        }
-        return true;
-    };
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         const std::string& a = args[i];
@@ -37,8 +25,14 @@ std::optional<SoakOptions> ParseSoakOptions(const std::vector<std::string>& args
             error = a + " needs a value";
             return std::nullopt;
         }
-        std::uint64_t v = 0;
-        if (!number(args[++i], v)) return std::nullopt;
+        const std::string& text = args[++i];
+        const auto number = ParseNumber(text);
+        if (!number)
+        {
+            error = "\"" + text + "\" is not a number";
+            return std::nullopt;
+        }
+        const std::uint64_t v = *number;
         if (a == "--soak") o.schedules = v;
         if (a == "--seed") o.seed = v;
         if (a == "--threads") o.threads = static_cast<unsigned>(std::min<std::uint64_t>(v, 256));
