@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace updater::bench
+namespace updater::workbench
 {
 
 namespace
@@ -581,4 +581,4 @@ void BenchPanel::DemoFlash(std::uint8_t typeCode)
         window_->Button(1)->click();
 }
 
-} // namespace updater::bench
+} // namespace updater::workbench

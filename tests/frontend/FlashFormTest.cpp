@@ -3,7 +3,7 @@
 #include "identify/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
 #include "protocol/LoaderPreparation.h"
-#include "support/Bench.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,10 +19,10 @@ namespace
 using sim::BoxKind;
 using sim::DeviceSetup;
 using sim::Exchange;
-using testing::Bench;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::Message;
+using workbench::Message;
+using workbench::SimulatedUpdater;
 
 DeviceSetup DeviceFor(std::uint8_t type, std::uint8_t version = 0x17)
 {
@@ -35,7 +35,8 @@ DeviceSetup DeviceFor(std::uint8_t type, std::uint8_t version = 0x17)
 }
 
 // The unscrambled built-in image of a device type.
-std::vector<std::uint8_t> BuiltInImage(const Bench& b, std::int16_t deviceType, std::int32_t length)
+std::vector<std::uint8_t> BuiltInImage(const SimulatedUpdater& b, std::int16_t deviceType,
+                                       std::int32_t length)
 {
     std::vector<std::uint8_t> resource, image;
     std::int16_t abort = 0;
@@ -54,7 +55,8 @@ struct Outcome
     int maximum;
 };
 
-Outcome Expected(const Bench& b, const std::vector<std::uint8_t>& before, const DeviceSetup& d)
+Outcome Expected(const SimulatedUpdater& b, const std::vector<std::uint8_t>& before,
+                 const DeviceSetup& d)
 {
     const auto row = *FindDeviceType(d.typeCode);
     auto image = BuiltInImage(b, row.deviceType, row.imageLength);
@@ -115,7 +117,7 @@ TEST_P(FlashEveryType, WritesTheImageExactlyWhereItsSequenceWrites)
 {
     const auto [type, kind] = GetParam();
     const DeviceSetup setup = DeviceFor(type);
-    Bench b(kind, setup);
+    SimulatedUpdater b(kind, setup);
     ASSERT_TRUE(b.Start());
     const auto before = b.Device().memory;
 
@@ -165,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, FlashEveryType, ::testing::ValuesIn(EveryFlas
 
 // The frames of a flash with the purges between them; runs of one command collapsed into
 // "WM x82 32..356".
-std::vector<std::string> CollapsedStory(const Bench& b)
+std::vector<std::string> CollapsedStory(const SimulatedUpdater& b)
 {
     std::vector<std::string> out;
     const std::vector<std::string> all = b.LinkStory();
@@ -194,7 +196,7 @@ TEST(Flash, SendsEachSequencesFramesAndPurgesInOrder)
 {
     auto story = [](std::uint8_t type, std::uint8_t version)
     {
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(type, version));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(type, version));
         EXPECT_TRUE(b.Start());
         b.form.Button_Click(0);
         b.box.log.clear();
@@ -217,7 +219,7 @@ TEST(Flash, SendsEachSequencesFramesAndPurgesInOrder)
                             "RM x512 2048..4092", "RM x512 0..2044"));
     {
         // The seven reads after the hand-over: the marker, then each device word twice.
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(9, 0x17));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(9, 0x17));
         ASSERT_TRUE(b.Start());
         b.FindAndFlash();
         const auto frames = b.FrameSummary();
@@ -247,7 +249,7 @@ TEST(Flash, AFailingPurgeDoesNotStopAnyFamily)
     for (std::uint8_t type : {1, 9, 12, 32})
     {
         SCOPED_TRACE(int(type));
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(type));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(type));
         ASSERT_TRUE(b.Start());
         b.form.Button_Click(0);
         ASSERT_EQ(b.f.AbortFlag, 0);
@@ -268,7 +270,7 @@ TEST(Flash, TheFlashingStateAndTheMaximumStandBeforeTheFirstFrame)
     for (const auto& [type, maximum] : families)
     {
         SCOPED_TRACE(int(type));
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(type));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(type));
         ASSERT_TRUE(b.Start());
         b.form.Button_Click(0);
         b.ui.progressMaximum = -1;
@@ -295,7 +297,7 @@ TEST(Flash, TheLoaderImagesAreSentAsStored)
 {
     for (const auto& [type, id, start] : {std::tuple{1, 1, 32}, std::tuple{9, 2, 2560}})
     {
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
         ASSERT_TRUE(b.Start());
         b.form.Button_Click(0);
         b.box.log.clear();
@@ -318,7 +320,7 @@ TEST(Flash, TheLoaderImagesAreSentAsStored)
 
 TEST(Flash, Type105KeepsTheDevicesOwnBytesWhateverTheImageHolds)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(10));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(10));
     ASSERT_TRUE(b.Start());
     auto& memory = b.Device().memory;
     for (int i = 48; i < 64; ++i) memory[i] = static_cast<std::uint8_t>(0xC0 + i);
@@ -346,7 +348,7 @@ struct Fault
     std::function<void(Exchange&)> change;
 };
 
-void Arm(Bench& b, std::vector<Fault> faults)
+void Arm(SimulatedUpdater& b, std::vector<Fault> faults)
 {
     auto seen = std::make_shared<std::vector<int>>(faults.size(), 0);
     b.Device().faults.hook = [faults, seen](Exchange& ex)
@@ -396,7 +398,7 @@ class FlashFailure : public ::testing::TestWithParam<FailureCase>
 TEST_P(FlashFailure, ShowsItsMessageOnceStopsAndReturnsToIdle)
 {
     const auto& c = GetParam();
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(c.type, c.version));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(c.type, c.version));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
@@ -588,7 +590,7 @@ INSTANTIATE_TEST_SUITE_P(
 // words read are the ones the device keeps.
 TEST(Flash, Type105OwnWordsAreReadAgainAfterAFailedRead)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(9, 0x17));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(9, 0x17));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
@@ -609,7 +611,7 @@ TEST(Flash, Type105OwnWordsAreReadAgainAfterAFailedRead)
 TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
 {
     // 49 refused writes spread over many blocks of one call: the flash still completes.
-    Bench ok(BoxKind::DeviceProgrammer, DeviceFor(1));
+    SimulatedUpdater ok(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(ok.Start());
     ok.form.Button_Click(0);
     Arm(ok, {{"WM", -1, 200, 49,
@@ -621,7 +623,7 @@ TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
     EXPECT_EQ(ok.ui.statusText, "Flash Complete!");
 
     // One more, each on a different block of the lower range: the call gives up.
-    Bench fail(BoxKind::DeviceProgrammer, DeviceFor(1));
+    SimulatedUpdater fail(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(fail.Start());
     fail.form.Button_Click(0);
     std::set<int> refused;
@@ -639,7 +641,7 @@ TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
 
 TEST(Flash, TheMarkerAfterTheHandOverIsCheckedWithoutItsChecksum)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(1));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     Arm(b, {{"RM", 4092, 2, 1, kWrongSum}});
@@ -650,7 +652,7 @@ TEST(Flash, TheMarkerAfterTheHandOverIsCheckedWithoutItsChecksum)
 
 TEST(Flash, AFailedImageLoadEndsTheRunSilentlyBeforeAnyFrame)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(12));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(12));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     b.f.DeviceType = 301; // a device type the program carries no image for
@@ -663,7 +665,7 @@ TEST(Flash, AFailedImageLoadEndsTheRunSilentlyBeforeAnyFrame)
 
 TEST(Flash, AFailedImageLoadInTheSingleRangeBranchSendsNothing)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(12));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(12));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     b.f.ImageLength = 8192; // asks 65536 stored bytes of a 32768-byte resource
@@ -714,7 +716,7 @@ TEST(Flash, ADamagedBuiltInImageIsRefusedBeforeAnythingIsWritten)
     {
         SCOPED_TRACE("type " + std::to_string(c.type) + ", image " + std::to_string(c.damagedId));
         const DamagedImages images(c.damagedId);
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(c.type), &images);
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(c.type), &images);
         ASSERT_TRUE(b.Start());
         b.form.Button_Click(0);
         ASSERT_EQ(b.f.AbortFlag, 0);
@@ -756,7 +758,7 @@ TEST(Flash, AWriteStoredElsewhereAfterItsPlaceWasReadBackFailsTheFlash)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(c.type, c.version));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(c.type, c.version));
         ASSERT_TRUE(b.Start());
         b.form.Button_Click(0);
         ASSERT_EQ(b.f.AbortFlag, 0);
@@ -793,7 +795,7 @@ TEST(Flash, AnImageChangedInMemoryDuringTheFlashDoesNotComplete)
          {Case{0, 400, 4000}, Case{9, 400, 4000}, Case{12, 60, 8000}, Case{32, 50, 8000}})
     {
         SCOPED_TRACE("type " + std::to_string(type));
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
         ASSERT_TRUE(b.Start());
         b.form.Button_Click(0);
         ASSERT_EQ(b.f.AbortFlag, 0);
@@ -822,7 +824,7 @@ TEST(Flash, TheImageIsCheckedAgainWhereItIsUnscrambledAndWhereTheLoaderIsTaken)
         images.jpg[id].assign(stored.begin(), stored.end());
         images.jpgDigest[id] = *builtIn.JpgDigest(id);
     }
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(0), &images);
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(0), &images);
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
@@ -866,7 +868,7 @@ TEST(Flash, ALateReplyCostsAnAttemptNotTheFlash)
     {
         SCOPED_TRACE(std::to_string(c.type) + " " + sim::BoxName(c.box) + " " + c.command);
         const DeviceSetup setup = DeviceFor(c.type);
-        Bench b(c.box, setup);
+        SimulatedUpdater b(c.box, setup);
         ASSERT_TRUE(b.Start());
         const auto before = b.Device().memory;
         b.form.Button_Click(0);
@@ -890,7 +892,7 @@ TEST(Flash, ALateReplyCostsAnAttemptNotTheFlash)
 
 TEST(Flash, UnpluggedMidwayFailsWithTheStagesMessage)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(1));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     b.box.unplugAfterExchanges = 1500; // inside the lower range
@@ -908,7 +910,7 @@ TEST(Flash, NeverCompletesUnlessTheDeviceHoldsTheImage)
         {
             SCOPED_TRACE(std::to_string(type) + " seed " + std::to_string(seed));
             const DeviceSetup setup = DeviceFor(type);
-            Bench b(BoxKind::DeviceProgrammer, setup);
+            SimulatedUpdater b(BoxKind::DeviceProgrammer, setup);
             ASSERT_TRUE(b.Start());
             const auto before = b.Device().memory;
             b.form.Button_Click(0);
@@ -931,7 +933,7 @@ TEST(Flash, NeverCompletesUnlessTheDeviceHoldsTheImage)
 // call is made; the action fails at its next exchange and unwinds.
 TEST(Flash, ClosingTheWindowDuringAFlashStopsAllDriverCalls)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(1));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     int yields = 0;

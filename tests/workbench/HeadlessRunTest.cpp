@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace updater::bench
+namespace updater::workbench
 {
 namespace
 {
@@ -142,4 +142,4 @@ TEST(HeadlessRun, OptionsSelectABoxAndATypeOrSayWhatIsWrong)
 }
 
 } // namespace
-} // namespace updater::bench
+} // namespace updater::workbench

@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-namespace updater::bench
+namespace updater::workbench
 {
 namespace
 {
@@ -146,4 +146,4 @@ TEST(Soak, BadOptionsSayWhy)
 }
 
 } // namespace
-} // namespace updater::bench
+} // namespace updater::workbench

@@ -8,7 +8,7 @@
 //   updater-startup-probe [--type <code> [--version <byte>] [--box programmer|serial]]
 //
 // Output, one line: shown_ns=<n> rss_shown_kb=<n> [result=<status line> rss_peak_kb=<n>]
-#include "bench/Rig.h"
+#include "benchmarks/Clocks.h"
 #include "frontend/RunUpdater.h"
 #include "frontend/frmStart.h"
 #include "images/BuiltInImages.h"
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     {
         const auto row = updater::FindDeviceType(static_cast<std::uint8_t>(type));
         if (!row) return Usage();
-        setup = updater::bench::BenchSetupFor(*row);
+        setup = updater::workbench::BenchSetupFor(*row);
         setup.installedVersion = static_cast<std::uint8_t>(version);
     }
 

@@ -1,60 +1,62 @@
-#include "support/RecordingControls.h"
+#include "workbench/RecordingControls.h"
 
-namespace updater::testing
+namespace updater::workbench
 {
 
 void RecordingControls::SetCaption(const std::string& text)
 {
     caption = text;
-    calls.push_back("Caption=" + text);
+    if (record) calls.push_back("Caption=" + text);
 }
 void RecordingControls::SetStatusText(const std::string& text)
 {
     statusText = text;
-    calls.push_back("StatusText=" + text);
+    if (record) calls.push_back("StatusText=" + text);
 }
 void RecordingControls::SetDeviceName(const std::string& text)
 {
     deviceName = text;
-    calls.push_back("DeviceName=" + text);
+    if (record) calls.push_back("DeviceName=" + text);
 }
 void RecordingControls::ShowPicture(int bitmapId)
 {
     picture = bitmapId;
-    calls.push_back("Picture=" + std::to_string(bitmapId));
+    if (record) calls.push_back("Picture=" + std::to_string(bitmapId));
 }
 void RecordingControls::SetButtonVisible(int index, bool visible)
 {
     buttonVisible.at(index) = visible;
-    calls.push_back("Button" + std::to_string(index) + ".Visible=" + (visible ? "1" : "0"));
+    if (record)
+        calls.push_back("Button" + std::to_string(index) + ".Visible=" + (visible ? "1" : "0"));
 }
 void RecordingControls::SetButtonEnabled(int index, bool enabled)
 {
     buttonEnabled.at(index) = enabled;
-    calls.push_back("Button" + std::to_string(index) + ".Enabled=" + (enabled ? "1" : "0"));
+    if (record)
+        calls.push_back("Button" + std::to_string(index) + ".Enabled=" + (enabled ? "1" : "0"));
 }
 void RecordingControls::SetProgressVisible(bool visible)
 {
     progressVisible = visible;
-    calls.push_back(std::string("Progress.Visible=") + (visible ? "1" : "0"));
+    if (record) calls.push_back(std::string("Progress.Visible=") + (visible ? "1" : "0"));
 }
 void RecordingControls::SetProgressMaximum(int maximum)
 {
     progressMaximum = maximum;
-    calls.push_back("Progress.Max=" + std::to_string(maximum));
+    if (record) calls.push_back("Progress.Max=" + std::to_string(maximum));
 }
 void RecordingControls::SetProgressValue(float value)
 {
     progressValue = value;
-    progressValues.push_back(value);
-    calls.push_back("Progress.Value");
+    if (record) progressValues.push_back(value);
+    if (record) calls.push_back("Progress.Value");
 }
 void RecordingControls::MessageBox(const std::string& title, const std::string& text)
 {
     messages.push_back({title, text});
     details.emplace_back();
     if (abortFlag) abortFlagAtMessage.push_back(*abortFlag);
-    calls.push_back("MessageBox=" + title + "|" + text);
+    if (record) calls.push_back("MessageBox=" + title + "|" + text);
 }
 void RecordingControls::MessageBoxWithDetails(const std::string& title, const std::string& text,
                                               const std::string& details)
@@ -65,13 +67,13 @@ void RecordingControls::MessageBoxWithDetails(const std::string& title, const st
 void RecordingControls::Yield()
 {
     ++yields;
-    calls.push_back("Yield");
+    if (record) calls.push_back("Yield");
     if (onYield) onYield();
 }
 void RecordingControls::UnloadWindow()
 {
     unloaded = true;
-    calls.push_back("Unload");
+    if (record) calls.push_back("Unload");
 }
 
 std::vector<int> RecordingControls::ShownButtons() const
@@ -90,4 +92,4 @@ std::vector<std::string> RecordingControls::Story() const
     return story;
 }
 
-} // namespace updater::testing
+} // namespace updater::workbench

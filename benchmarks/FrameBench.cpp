@@ -1,9 +1,11 @@
 // The small pieces every exchange goes through: building a request in TxBuffer, checking a
 // reply, and unscrambling a stored image (once at "Find Device" and once per flash).
-#include "bench/Rig.h"
+#include "benchmarks/FlashCases.h"
+#include "benchmarks/Report.h"
 #include "images/BuiltInImages.h"
 #include "images/FirmwareImage.h"
 #include "protocol/Frames.h"
+#include "workbench/RecordingControls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,9 +17,10 @@ namespace
 // A FormState over a box that is never opened: the frame procedures only touch the buffers.
 struct FrameRig
 {
+    FrameRig() { ui.record = false; }
     sim::SimBox box;
     TPRModule link{box};
-    NullControls ui;
+    workbench::RecordingControls ui;
     FormState f{link, ui, Store()};
 };
 

@@ -2,7 +2,7 @@
 // the CPU taken while the link is busy, start-up and memory. Google Benchmark's options apply
 // (--benchmark_filter=..., --benchmark_min_time=...); after the runs a summary prints the
 // software / link ratio per family and the other figures in plain units.
-#include "bench/Rig.h"
+#include "benchmarks/Report.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -3,7 +3,9 @@
 // processing (one Yield per attempt) and of its progress bar shows beside the core's; and one
 // wire-timed flash with real waiting through the window's event loop, for the share of a core it
 // takes while the link is busy.
-#include "bench/Rig.h"
+#include "benchmarks/FlashCases.h"
+#include "benchmarks/ReplayDriver.h"
+#include "benchmarks/Report.h"
 #include "frontend/frmStart.h"
 #include "images/BuiltInImages.h"
 

@@ -1,12 +1,14 @@
 // The core at work with a window that does nothing: a whole "Find Device" + "Flash Device" per
 // family, the block and byte-range loops on their own, and one wire-timed flash with real waiting
 // to see how much of a core the program takes while the link is busy.
-#include "bench/Rig.h"
-#include "frontend/UpdaterForm.h"
-#include "images/BuiltInImages.h"
-#include "link/TPRModule.h"
+#include "benchmarks/FlashCases.h"
+#include "benchmarks/ReplayDriver.h"
+#include "benchmarks/Report.h"
+#include "identify/DeviceTypeTable.h"
+#include "images/FirmwareImage.h"
 #include "protocol/BlockTransfer.h"
 #include "sequences/ByteRange.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -16,19 +18,16 @@ namespace updater::benchmarks
 
 namespace
 {
-// The updater's procedures on a driver, the window doing nothing.
-struct CoreRig
+// The updater's procedures on a driver; the stand-in for the window keeps only what tells
+// whether the flash came out right, so that what is measured is the core without any toolkit.
+struct CoreRig : workbench::HeadlessUpdater
 {
-    explicit CoreRig(D2xx& driver) : link(driver) {}
-    TPRModule link;
-    NullControls ui;
-    UpdaterForm form{link, ui, Store()};
+    explicit CoreRig(D2xx& driver) : HeadlessUpdater(driver, &Store()) { ui.record = false; }
 
     bool FindAndFlash()
     {
-        form.Button_Click(0);
-        if (ui.flashButton) form.Button_Click(1);
-        return ui.statusText == "Flash Complete!" && ui.messages == 0;
+        return HeadlessUpdater::FindAndFlash() && ui.statusText == "Flash Complete!" &&
+               ui.messages.empty();
     }
 };
 

@@ -2,7 +2,9 @@
 // on the instant simulated box. Its time from process start to the window shown is set beside
 // the start of a bare process (/bin/true, to its end) on the same machine; its peak resident
 // memory is taken when the window is shown and after a flash of each family.
-#include "bench/Rig.h"
+#include "benchmarks/Clocks.h"
+#include "benchmarks/FlashCases.h"
+#include "benchmarks/Report.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

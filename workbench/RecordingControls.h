@@ -1,5 +1,6 @@
-// A stand-in for the window: keeps every call on the controls, in order, and the state the
-// window would show.
+// The stand-in for the window wherever the updater runs without one (tests, fuzzers, the headless
+// run, the soak, the benchmarks): keeps the state the window would show, every message box, and
+// (unless told not to) every call on the controls, in order.
 #pragma once
 
 #include "protocol/Controls.h"
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace updater::testing
+namespace updater::workbench
 {
 
 struct Message
@@ -22,6 +23,9 @@ struct Message
 class RecordingControls : public Controls
 {
 public:
+    // false: only the state and the messages are kept, not the calls nor the progress values (the
+    // soak and the benchmarks, whose runs are long and many).
+    bool record = true;
     std::vector<std::string> calls; // "StatusText=...", "Button1.Visible=1", "Yield", ...
     std::vector<Message> messages;
     std::vector<std::string> details; // each message's details ("" for a plain message box)
@@ -36,7 +40,7 @@ public:
     float progressValue = 0;
     int yields = 0;
     bool unloaded = false;
-    std::function<void()> onYield;           // lets a test act between exchanges
+    std::function<void()> onYield;           // lets a test (or the soak) act between exchanges
     const std::int16_t* abortFlag = nullptr; // when set, its value is kept with each message
     std::vector<int> abortFlagAtMessage;
 
@@ -61,4 +65,4 @@ public:
     std::vector<std::string> Story() const;
 };
 
-} // namespace updater::testing
+} // namespace updater::workbench

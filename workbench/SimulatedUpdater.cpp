@@ -1,22 +1,30 @@
-#include "support/Bench.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <algorithm>
 
-namespace updater::testing
+namespace updater::workbench
 {
 
-bool Bench::Start()
+HeadlessUpdater::HeadlessUpdater(D2xx& driver, const ImageStore* images)
+    : link(driver), store(images ? *images : builtIn)
+{
+    ui.abortFlag = &f.AbortFlag;
+}
+
+bool HeadlessUpdater::FindAndFlash()
+{
+    form.Button_Click(0);
+    const bool offered = f.AbortFlag == 0 && ui.buttonVisible[1] && !ui.unloaded;
+    if (offered) form.Button_Click(1);
+    return offered;
+}
+
+bool SimulatedUpdater::Start()
 {
     const bool started = form.Form_Load();
     box.log.clear();
     ui.calls.clear();
     return started;
-}
-
-void Bench::FindAndFlash()
-{
-    form.Button_Click(0);
-    if (f.AbortFlag == 0 && ui.buttonVisible[1]) form.Button_Click(1);
 }
 
 namespace
@@ -32,14 +40,14 @@ std::string FrameText(const std::vector<std::uint8_t>& frame)
 }
 } // namespace
 
-std::vector<std::string> Bench::FrameSummary() const
+std::vector<std::string> SimulatedUpdater::FrameSummary() const
 {
     std::vector<std::string> out;
     for (const auto& frame : box.Frames()) out.push_back(FrameText(frame));
     return out;
 }
 
-std::vector<std::string> Bench::LinkStory() const
+std::vector<std::string> SimulatedUpdater::LinkStory() const
 {
     std::vector<std::string> out;
     for (const auto& call : box.log)
@@ -57,4 +65,4 @@ void Connect(sim::SimBox& box, const sim::DeviceSetup& setup)
     box.device = std::make_unique<sim::SimDevice>(setup);
 }
 
-} // namespace updater::testing
+} // namespace updater::workbench
