@@ -11,13 +11,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -49,14 +49,18 @@ public:
         QDeadlineTimer deadline(30000);
         while (next < texts.size() && !deadline.hasExpired())
         {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            // The event loop runs meanwhile, as the program's own does: the window answers the
+            // screen reader's questions at once (a thread that sleeps between polls would make
+            // it wait, and fall behind).
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
             for (const QString& line : NewUtterances())
             {
                 heard << line;
                 all_ << line;
                 while (next < texts.size() && line.contains(texts[next])) ++next;
             }
-            if (next < texts.size()) QThread::msleep(20);
         }
         if (next == texts.size())
             return ::testing::AssertionSuccess() << heard.join(" / ").toStdString();
@@ -169,11 +173,12 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
         {"Find Device push button", "Put device in programming mode and click button below"}));
 
     PressEnterSoon(window); // Find Device
-    EXPECT_TRUE(orca.Says({"Flash Device push button", "6 channel Orix-AS receiver",
-                           "Receiver: v2.1", "Upgrading to: v"}));
+    EXPECT_TRUE(orca.Says({"Checking Device...", "Flash Device push button",
+                           "6 channel Orix-AS receiver", "Receiver: v2.1", "Upgrading to: v"}));
 
     PressEnterSoon(window); // Flash Device
-    EXPECT_TRUE(orca.Says({"Ok! push button", "Flash Complete!"}));
+    EXPECT_TRUE(
+        orca.Says({"Flash progress", "Flashing device...", "Ok! push button", "Flash Complete!"}));
     EXPECT_EQ(window.StatusText()->text(), "Flash Complete!");
 
     PressEnterSoon(window); // Ok!
@@ -182,7 +187,7 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
 
     // A flash that fails part-way: the box is unplugged a few hundred exchanges in.
     PressEnterSoon(window); // Find Device
-    EXPECT_TRUE(orca.Says({"Flash Device push button", "Upgrading to: v"}));
+    EXPECT_TRUE(orca.Says({"Checking Device...", "Flash Device push button", "Upgrading to: v"}));
     box.unplugAfterExchanges = static_cast<int>(box.device->ExchangeCount()) + 300;
     // The message box runs its own event loop inside the flash: it is answered with Enter once
     // Orca has read it out and come to its button, or after half a minute, so that a silent screen
