@@ -62,7 +62,10 @@ protected:
         ::SetEnvironmentVariableA("UPDATER_STANDIN_BOX", box);
         ::SetEnvironmentVariableA("UPDATER_STANDIN_TYPE", std::to_string(type).c_str());
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        const fs::path outFile = folder_ / "out.txt", errFile = folder_ / "err.txt";
+        // Files of their own for each run: the last run's may still be held open a moment.
+        const std::string run = std::to_string(++runs_);
+        const fs::path outFile = folder_ / ("out" + run + ".txt");
+        const fs::path errFile = folder_ / ("err" + run + ".txt");
         HANDLE in = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                   OPEN_EXISTING, 0, nullptr);
         HANDLE out = ::CreateFileA(outFile.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
@@ -97,6 +100,7 @@ protected:
     std::string Stored(const char* name) const { return Contents(folder_ / name); }
 
     fs::path folder_;
+    int runs_ = 0;
 };
 
 TEST_F(CliExe, FindShowsTheDeviceAndWritesNothing)
