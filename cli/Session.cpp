@@ -1,5 +1,6 @@
 #include "cli/Session.h"
 
+#include "advice/BoxAdvice.h"
 #include "cli/ExitCodes.h"
 #include "cli/Interrupt.h"
 #include "cli/Record.h"
@@ -7,7 +8,6 @@
 #include "frontend/UpdaterForm.h"
 #include "identify/DeviceCoding.h"
 #include "identify/DeviceTypeTable.h"
-#include "link/BoxDiagnosis.h"
 #include "protocol/Messages.h"
 
 #include <algorithm>
@@ -175,8 +175,7 @@ int Session::List()
     else if (!survey.error.empty())
         out_.Error("The USB devices could not be listed (" + survey.error + ").");
     else if (survey.devices.empty())
-        out_.Error("No FTDI device is connected: plug the interface box into a USB port of "
-                   "this computer (if it is plugged in, try another cable or port).");
+        out_.Error(kNoFtdiDeviceAdvice);
     for (const SeenDevice& seen : survey.devices)
     {
         const std::uint8_t kind = BoxKindOf(seen.product);

@@ -1,8 +1,8 @@
 #include "frontend/UpdaterForm.h"
 
 #include "Version.h"
+#include "advice/BoxAdvice.h"
 #include "identify/CheckDevice.h"
-#include "link/BoxDiagnosis.h"
 #include "protocol/Messages.h"
 #include "sequences/FlashDevice.h"
 

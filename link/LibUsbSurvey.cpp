@@ -1,4 +1,4 @@
-#include "link/BusSurvey.h"
+#include "link/LibUsbSurvey.h"
 
 #include <libusb.h>
 

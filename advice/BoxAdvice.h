@@ -1,7 +1,8 @@
 // What the program says about the interface box beyond its fixed messages, on standard error and
 // in the details of "Hardware Not Present": which driver opened the box, or, when none opened,
 // every FTDI device seen on the bus and why each box among them was not opened, in words the
-// user can act on.
+// user can act on. The window and updater-cli both say it; the facts come from the link
+// (TPRModule's open attempts, the driver's BusSurvey).
 #pragma once
 
 #include "link/TPRModule.h"
@@ -11,8 +12,10 @@
 namespace updater
 {
 
-// The kind of box a USB product string names, or kNoAdapter.
-std::uint8_t BoxKindOf(const std::optional<std::string>& product);
+// Said when the driver looked at the USB bus and found no FTDI device at all.
+constexpr const char* kNoFtdiDeviceAdvice =
+    "No FTDI device is connected: plug the interface box into a USB port of this computer (if it "
+    "is plugged in, try another cable or port).";
 
 // Why a box that was seen on the bus is not open, and what to do about it.
 std::string WhyNotOpened(const SeenDevice& seen);

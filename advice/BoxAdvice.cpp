@@ -1,5 +1,6 @@
-#include "link/BoxDiagnosis.h"
+#include "advice/BoxAdvice.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace updater
@@ -24,13 +25,6 @@ std::string Joined(const std::vector<std::string>& names)
 }
 
 } // namespace
-
-std::uint8_t BoxKindOf(const std::optional<std::string>& product)
-{
-    for (std::uint8_t kind = kDeviceProgrammer; kind <= kSerialLink; ++kind)
-        if (product && *product == kAdapterDescriptions[kind]) return kind;
-    return kNoAdapter;
-}
 
 std::string WhyNotOpened(const SeenDevice& seen)
 {
@@ -95,6 +89,19 @@ std::string DeviceLine(const SeenDevice& seen, const TPRModule& link)
     return line + "\n";
 }
 
+// The kinds of box some driver found held by another program during the last OpenLink, each
+// once, in the order tried.
+std::vector<std::uint8_t> BusyKinds(const TPRModule& link)
+{
+    std::vector<std::uint8_t> kinds;
+    for (const OpenAttempt& attempt : link.OpenAttempts)
+        if (attempt.status == FT_DEVICE_NOT_OPENED && attempt.kind >= kDeviceProgrammer &&
+            attempt.kind <= kSerialLink &&
+            std::find(kinds.begin(), kinds.end(), attempt.kind) == kinds.end())
+            kinds.push_back(attempt.kind);
+    return kinds;
+}
+
 } // namespace
 
 std::string OpenedBoxLine(TPRModule& link)
@@ -114,13 +121,25 @@ std::string NoBoxDetails(TPRModule& link)
                    FtStatusName(static_cast<FtStatus>(link.LinkStatus)) +
                    "): unplug it, plug it in again and start Updater again.\n";
 
+    // The kinds of box a driver found in use by another program that the survey does not show:
+    // it may come from another driver (the vendor's library saw the box, libftdi1 looked at the
+    // bus), or the driver cannot look. Without this the details would say no box is connected.
+    std::vector<std::uint8_t> busy = BusyKinds(link);
+    const auto surveyShows = [&](std::uint8_t kind)
+    {
+        return std::any_of(survey.devices.begin(), survey.devices.end(),
+                           [&](const SeenDevice& seen) { return BoxKindOf(seen.product) == kind; });
+    };
+    busy.erase(std::remove_if(busy.begin(), busy.end(), surveyShows), busy.end());
+
     if (!survey.looked)
         details += "This driver cannot list the USB devices, so nothing more is known.\n";
     else if (!survey.error.empty())
         details += "The USB devices could not be listed (" + survey.error + ").\n";
     else if (survey.devices.empty())
-        details += "No FTDI device is connected: plug the interface box into a USB port of this "
-                   "computer (if it is plugged in, try another cable or port).\n";
+    {
+        if (busy.empty()) details += std::string(kNoFtdiDeviceAdvice) + "\n";
+    }
     else
     {
         details += "FTDI devices on the USB bus:\n";
@@ -130,10 +149,14 @@ std::string NoBoxDetails(TPRModule& link)
             details += DeviceLine(seen, link);
             anyBox |= BoxKindOf(seen.product) != kNoAdapter;
         }
-        if (!anyBox)
+        if (!anyBox && busy.empty())
             details += "None of them is a Talvora interface box (\"Talvora Device Programmer\", "
                        "\"Talvora Telemetry Station\" or \"Talvora Serial Link\").\n";
     }
+    for (const std::uint8_t kind : busy)
+        details += std::string("Every ") + kAdapterDescriptions[kind] +
+                   " found is in use by another program (another copy of Updater, perhaps): "
+                   "let it finish or close it, and start Updater again.\n";
     const std::vector<std::string> tried = survey.driversTried.empty()
                                                ? std::vector<std::string>{link.Driver().Name()}
                                                : survey.driversTried;
