@@ -110,7 +110,7 @@ QWidget* Swatch(CellState state)
 BenchPanel::BenchPanel(const ImageStore& store, QWidget* parent) : QWidget(parent), store_(store)
 {
     setObjectName("BenchPanel");
-    setWindowTitle("Updater Bench - simulated box and device");
+    setWindowTitle("Updater Workbench - simulated box and device");
 
     auto* controls = new QWidget;
     controls->setMaximumWidth(kControlsWidth);

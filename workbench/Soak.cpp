@@ -125,8 +125,8 @@ int RunSoak(const SoakOptions& o, const ImageStore& store, std::ostream& out)
     else
         out << ":\n";
     for (const auto& [s, why] : all.violations)
-        out << "  " << why << " -- " << Describe(s) << "\n    replay: updater-workbench --soak-replay "
-            << HexSeed(s.seed) << "\n";
+        out << "  " << why << " -- " << Describe(s)
+            << "\n    replay: updater-workbench --soak-replay " << HexSeed(s.seed) << "\n";
     return all.violations.empty() ? 0 : 1;
 }
 

@@ -91,7 +91,7 @@ int main(int argc, char** argv)
                      "--headless, or under xvfb-run");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Updater Bench");
+    QApplication::setApplicationName("Updater Workbench");
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Only the hidden --demo-flash <code> is left after Qt has taken its own options.
