@@ -7,6 +7,7 @@
 #include "identify/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
 #include "protocol/BlockTransfer.h"
+#include "protocol/Messages.h"
 #include "sequences/ByteRange.h"
 #include "workbench/SimulatedUpdater.h"
 
@@ -26,7 +27,7 @@ struct CoreRig : workbench::HeadlessUpdater
 
     bool FindAndFlash()
     {
-        return HeadlessUpdater::FindAndFlash() && ui.statusText == "Flash Complete!" &&
+        return HeadlessUpdater::FindAndFlash() && ui.statusText == msg::kFlashComplete &&
                ui.messages.empty();
     }
 };

@@ -8,6 +8,7 @@
 #include "benchmarks/Report.h"
 #include "frontend/frmStart.h"
 #include "images/BuiltInImages.h"
+#include "protocol/Messages.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -71,7 +72,7 @@ struct WindowRig
     {
         window.Button(0)->click();
         if (window.Button(1)->isVisible()) window.Button(1)->click();
-        return window.StatusText()->text() == "Flash Complete!";
+        return window.StatusText()->text() == msg::kFlashComplete;
     }
     void AddWindowFigures(FlashFigures& f) const
     {

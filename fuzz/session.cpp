@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t version = in.Byte();
     setup.installedVersion = version < 0x80 ? 0x17 + (version & 1) : version; // around 1.7 / 1.8
     const auto row = FindDeviceType(setup.typeCode);
-    setup.hardwareCode = row && IsByteAddressed(FamilyOf(row->deviceType)) ? 15 : 10;
+    setup.hardwareCode = sim::HardwareCodeFor(row);
     if (in.Byte() == 0xFF) setup.hardwareCode = in.Byte();
 
     workbench::SimulatedUpdater b(kind, setup);

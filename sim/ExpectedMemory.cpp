@@ -8,6 +8,20 @@
 namespace updater::sim
 {
 
+std::uint8_t HardwareCodeFor(const std::optional<DeviceTypeRow>& row)
+{
+    return row && IsByteAddressed(FamilyOf(row->deviceType)) ? 15 : 10;
+}
+
+DeviceSetup DeviceOfType(std::uint8_t typeCode, std::uint8_t installedVersion)
+{
+    DeviceSetup setup;
+    setup.typeCode = typeCode;
+    setup.installedVersion = installedVersion;
+    setup.hardwareCode = HardwareCodeFor(FindDeviceType(typeCode));
+    return setup;
+}
+
 std::vector<std::uint8_t> MemoryAfterUpdate(const DeviceTypeRow& row, std::uint8_t installedVersion,
                                             std::span<const std::uint8_t> before,
                                             std::span<const std::uint8_t> image)

@@ -16,6 +16,12 @@
 namespace updater::sim
 {
 
+// The hardware code of a device of this row as its images are made for: 15 for the byte-addressed
+// families, 10 for the others and for a type code without a row.
+std::uint8_t HardwareCodeFor(const std::optional<DeviceTypeRow>& row);
+// A device of `typeCode` in programming mode with that hardware code.
+DeviceSetup DeviceOfType(std::uint8_t typeCode, std::uint8_t installedVersion);
+
 // The device's memory after a complete update from `before`: the image's bytes where the
 // family writes them, the device's own bytes everywhere else. Expanders other than 400 whose
 // installed version is 0x17 or lower also get their low range (256 to 2047).

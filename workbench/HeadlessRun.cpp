@@ -17,8 +17,6 @@ namespace updater::workbench
 namespace
 {
 constexpr std::uint8_t kBenchInstalledVersion = 0x17;
-constexpr std::uint8_t kWordLoaderHardware = 10;
-constexpr std::uint8_t kByteLoaderHardware = 15;
 constexpr std::array kBoxes{sim::BoxKind::DeviceProgrammer, sim::BoxKind::TelemetryStation,
                             sim::BoxKind::SerialLink};
 
@@ -47,12 +45,7 @@ std::string TableCodes()
 
 sim::DeviceSetup BenchSetupFor(const DeviceTypeRow& row)
 {
-    sim::DeviceSetup setup;
-    setup.typeCode = row.key;
-    setup.installedVersion = kBenchInstalledVersion;
-    setup.hardwareCode =
-        IsByteAddressed(FamilyOf(row.deviceType)) ? kByteLoaderHardware : kWordLoaderHardware;
-    return setup;
+    return sim::DeviceOfType(row.key, kBenchInstalledVersion);
 }
 
 bool ExpectsFlash(const DeviceTypeRow& row, const ImageStore& store)
@@ -84,15 +77,15 @@ CaseResult RunCase(sim::BoxKind box, const sim::DeviceSetup& setup, bool expectF
 
     const RecordingControls& ui = u.ui;
     const bool flashed = u.form.Form_Load() && u.FindAndFlash() &&
-                         ui.statusText == kFlashCompleteText && ui.messages.empty();
+                         ui.statusText == msg::kFlashComplete && ui.messages.empty();
 
     std::string finding;
     if (flashed && simBox.device) finding = sim::MemoryFinding(*simBox.device, u.f.ImageData);
     if (!ui.messages.empty())
         r.result = ui.messages.back().text;
     else if (flashed)
-        r.result = finding.empty() ? kFlashCompleteText
-                                   : std::string(kFlashCompleteText) + " but " + finding;
+        r.result = finding.empty() ? msg::kFlashComplete
+                                   : std::string(msg::kFlashComplete) + " but " + finding;
     else
         r.result = "stopped at \"" + ui.statusText + "\"";
 
@@ -100,7 +93,7 @@ CaseResult RunCase(sim::BoxKind box, const sim::DeviceSetup& setup, bool expectF
         r.asExpected = flashed && finding.empty();
     else
         r.asExpected = !flashed && ui.messages.size() == 1 &&
-                       ui.messages[0].text == kNotSupportedText && !ui.buttonVisible[1] &&
+                       ui.messages[0].text == msg::kNotSupported && !ui.buttonVisible[1] &&
                        (!simBox.device || StoredBytes(*simBox.device) == 0);
 
     r.exchanges = simBox.device ? simBox.device->ExchangeCount() : 0;
@@ -187,7 +180,8 @@ int RunHeadless(const HeadlessOptions& options, const ImageStore& store, std::os
             row(static_cast<unsigned>(r.typeCode), r.device, sim::BoxName(r.box), r.result,
                 r.exchanges, r.wireBytes, time.str());
             if (!r.asExpected)
-                out << "  <-- expected " << (expectFlash ? kFlashCompleteText : kNotSupportedText);
+                out << "  <-- expected "
+                    << (expectFlash ? msg::kFlashComplete : msg::kNotSupported);
             out << '\n';
         }
     }

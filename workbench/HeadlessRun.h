@@ -6,6 +6,7 @@
 
 #include "identify/DeviceTypeTable.h"
 #include "images/ImageStore.h"
+#include "protocol/Messages.h"
 #include "sim/SimBox.h"
 
 #include <cstdint>
@@ -17,10 +18,6 @@
 
 namespace updater::workbench
 {
-
-// The message "Find Device" shows for a device the program carries no firmware for.
-constexpr const char* kNotSupportedText = "Device not currently supported for upgrading!";
-constexpr const char* kFlashCompleteText = "Flash Complete!";
 
 // A device of this row as the bench connects it: installed version 0x17, RF firmware the
 // updater accepts, and the hardware code its family's images are made for (10 for loaders

@@ -83,7 +83,7 @@ int RunSoak(const SoakOptions& o, const ImageStore& store, std::ostream& out)
         out << "Requests: " << r.requests << "\n";
         for (const auto& m : r.messages) out << "Message: " << m << "\n";
         out << "Result: "
-            << (r.complete     ? kFlashCompleteText
+            << (r.complete     ? msg::kFlashComplete
                 : r.identified ? "failed during the flash"
                                : "refused at \"Find Device\"")
             << "\n";

@@ -76,7 +76,7 @@ RunOutcome RunSchedule(const Schedule& s, const ImageStore& store,
     box.unplugAfterExchanges = s.unplugAfter;
 
     out.identified = u.FindAndFlash();
-    out.complete = out.identified && ui.statusText == kFlashCompleteText;
+    out.complete = out.identified && ui.statusText == msg::kFlashComplete;
     out.requests = box.device->ExchangeCount();
     if (tamper) tamper(*box.device);
     for (const auto& m : ui.messages) out.messages.push_back(m.title + ": " + m.text);

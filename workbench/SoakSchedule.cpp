@@ -1,5 +1,7 @@
 #include "workbench/SoakSchedule.h"
 
+#include "sim/ExpectedMemory.h"
+
 #include <cmath>
 #include <iomanip>
 #include <random>
@@ -22,12 +24,6 @@ std::vector<FaultKind> MixableKinds()
     return kinds;
 }
 
-// The device's hardware code that its family's images are made for.
-std::uint8_t HardwareFor(const std::optional<DeviceTypeRow>& row)
-{
-    return row && IsByteAddressed(FamilyOf(row->deviceType)) ? 15 : 10;
-}
-
 Schedule MakeRobustnessSchedule(std::uint64_t seed)
 {
     const auto& faults = RobustnessFaults();
@@ -40,7 +36,7 @@ Schedule MakeRobustnessSchedule(std::uint64_t seed)
     s.box = kSoakBoxes[(seed >> 40 & 0xF) % kSoakBoxes.size()];
     s.device.typeCode = row.key;
     s.device.installedVersion = 0x17;
-    s.device.hardwareCode = HardwareFor(row);
+    s.device.hardwareCode = sim::HardwareCodeFor(row);
     if (fault.kind)
     {
         s.faults.kinds = {*fault.kind};
@@ -98,7 +94,7 @@ Schedule MakeSchedule(std::uint64_t scheduleSeed)
     s.device.typeCode = type;
     const std::uint8_t versions[] = {0x10, 0x16, 0x17, 0x18, 0x21, 0x99};
     s.device.installedVersion = chance(0.1) ? static_cast<std::uint8_t>(r()) : versions[pick(6)];
-    s.device.hardwareCode = chance(0.02) ? 13 : HardwareFor(FindDeviceType(type));
+    s.device.hardwareCode = chance(0.02) ? 13 : sim::HardwareCodeFor(FindDeviceType(type));
     if (chance(0.03)) s.device.rfMinor = 25; // an RF firmware the updater refuses
     s.device.inProgrammingMode = !chance(0.01);
 

@@ -66,7 +66,7 @@ void SoakTotals::Add(const Schedule& s, const RunOutcome& r)
     if (s.faults.bitErrorRate > 0) byKind["wire noise"].Add(r);
     if (s.faults.burstRate > 0) byKind["wire bursts"].Add(r);
     for (const auto& m : r.messages) ++messages[m];
-    if (r.complete) ++messages[kFlashCompleteText];
+    if (r.complete) ++messages[msg::kFlashComplete];
     if (!r.violation.empty()) violations.emplace_back(s, r.violation);
     requests += static_cast<std::uint64_t>(r.requests);
 }

@@ -3,6 +3,7 @@
 #include "identify/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
 #include "protocol/LoaderPreparation.h"
+#include "sim/ExpectedMemory.h"
 #include "workbench/SimulatedUpdater.h"
 
 #include <gmock/gmock.h>
@@ -26,12 +27,7 @@ using workbench::SimulatedUpdater;
 
 DeviceSetup DeviceFor(std::uint8_t type, std::uint8_t version = 0x17)
 {
-    DeviceSetup d;
-    d.typeCode = type;
-    d.installedVersion = version;
-    const auto row = FindDeviceType(type);
-    d.hardwareCode = row && IsByteAddressed(FamilyOf(row->deviceType)) ? 15 : 10;
-    return d;
+    return sim::DeviceOfType(type, version);
 }
 
 // The unscrambled built-in image of a device type.

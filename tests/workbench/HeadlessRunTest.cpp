@@ -45,7 +45,7 @@ TEST(HeadlessRun, ARunIsExpectedOnlyWhenTheDeviceEndsUpHoldingTheImage)
          33,
          false,
          {},
-         kNotSupportedText,
+         "Device not currently supported for upgrading!",
          true},
         {"a device that should have been refused but was flashed",
          12,
