@@ -13,8 +13,8 @@ namespace updater
 
 void FlashDevice(FormState& f)
 {
-    f.Ui.SetButtonVisible(1, false);
-    f.Ui.SetButtonVisible(2, false);
+    f.Ui.SetButtonVisible(kFlashDevice, false);
+    f.Ui.SetButtonVisible(kAbortFlash, false);
     f.Ui.SetProgressVisible(true);
     f.Ui.SetProgressValue(0);
     f.ProgressCount = 0;

@@ -92,9 +92,9 @@ CaseResult RunCase(sim::BoxKind box, const sim::DeviceSetup& setup, bool expectF
     if (expectFlash)
         r.asExpected = flashed && finding.empty();
     else
-        r.asExpected = !flashed && ui.messages.size() == 1 &&
-                       ui.messages[0].text == msg::kNotSupported && !ui.buttonVisible[1] &&
-                       (!simBox.device || StoredBytes(*simBox.device) == 0);
+        r.asExpected =
+            !flashed && ui.messages.size() == 1 && ui.messages[0].text == msg::kNotSupported &&
+            !ui.buttonVisible[kFlashDevice] && (!simBox.device || StoredBytes(*simBox.device) == 0);
 
     r.exchanges = simBox.device ? simBox.device->ExchangeCount() : 0;
     r.wireBytes = simBox.bytesOut + simBox.bytesIn;

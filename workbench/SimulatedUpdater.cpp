@@ -13,9 +13,9 @@ HeadlessUpdater::HeadlessUpdater(D2xx& driver, const ImageStore* images)
 
 bool HeadlessUpdater::FindAndFlash()
 {
-    form.Button_Click(0);
-    const bool offered = f.AbortFlag == 0 && ui.buttonVisible[1] && !ui.unloaded;
-    if (offered) form.Button_Click(1);
+    form.Button_Click(kFindDevice);
+    const bool offered = f.AbortFlag == 0 && ui.buttonVisible[kFlashDevice] && !ui.unloaded;
+    if (offered) form.Button_Click(kFlashDevice);
     return offered;
 }
 
