@@ -16,8 +16,7 @@ bool HandOver(FormState& f, std::int32_t address)
 {
     AssignRequest(f.Link, "EX", address);
     if (Exchange(f.Link, 2) && f.Link.RxStartsWith("EX")) return true;
-    f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kCommunicationError);
-    f.AbortFlag = -1;
+    Fail(f, msg::kUpdateFailureTitle, msg::kCommunicationError);
     return false;
 }
 } // namespace

@@ -16,18 +16,6 @@ namespace
 // 2 x (120 + 256 + 508 + 256) blocks written and read back, then 256 + 512 read once more.
 constexpr int kProgressMaximum = 2280 + 768;
 
-void CommunicationError(FormState& f)
-{
-    f.Ui.MessageBox(msg::kWriteFailureTitle, msg::kCommunicationError);
-    f.AbortFlag = -1;
-}
-
-void WriteError(FormState& f)
-{
-    f.Ui.MessageBox(msg::kWriteFailureTitle, msg::kWriteError);
-    f.AbortFlag = -1;
-}
-
 // Reads the eight bytes of device word `address`. The reply is kept in the image, so it is
 // taken only with its letters and a correct checksum, and only when a second read gives the
 // same letters, data and checksum: a reply garbled on the way (two errors can cancel in the
@@ -70,31 +58,35 @@ void FlashType105(FormState& f)
 {
     f.Ui.SetProgressMaximum(kProgressMaximum);
     std::array<std::uint8_t, 32> own{};
-    if (!ReadOwnWords(f, own)) return CommunicationError(f);
+    if (!ReadOwnWords(f, own)) return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
 
     WriteLoaderMarkerAlt(f);
     if (f.AbortFlag == 0) InstallLoaderAlt(f);
     if (f.AbortFlag == 0) UnscrambleImageToWrite(f);
     if (f.AbortFlag != 0) return;
 
-    if (f.ImageData.size() < 64) return WriteError(f);
+    if (f.ImageData.size() < 64) return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
     std::copy(own.begin(), own.end(), f.ImageData.begin());
-    if (!ReadDeviceWord(f, 16)) return CommunicationError(f);
+    if (!ReadDeviceWord(f, 16)) return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
     f.ImageData[32] = f.Link.Rx(3);
-    if (!ReadDeviceWord(f, 24)) return CommunicationError(f);
+    if (!ReadDeviceWord(f, 24)) return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
     for (int i = 0; i < 8; ++i) f.ImageData[48 + i] = f.Link.Rx(3 + i);
-    if (!ReadDeviceWord(f, 28)) return CommunicationError(f);
+    if (!ReadDeviceWord(f, 28)) return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
     for (int i = 0; i < 8; ++i) f.ImageData[56 + i] = f.Link.Rx(3 + i);
 
-    if (!WriteAndVerifyBlocks(f, 3072, 4092, 6144)) return WriteError(f);
-    if (!WriteAndVerifyBlocks(f, 16, 2044, 32)) return WriteError(f);
+    if (!WriteAndVerifyBlocks(f, 3072, 4092, 6144))
+        return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
+    if (!WriteAndVerifyBlocks(f, 16, 2044, 32))
+        return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
     AssignRequest(f.Link, "EX");
-    if (!(Exchange(f.Link, 2) && f.Link.RxStartsWith("EX"))) return CommunicationError(f);
-    if (!WriteAndVerifyBlocks(f, 2048, 3068, 4096)) return WriteError(f);
+    if (!(Exchange(f.Link, 2) && f.Link.RxStartsWith("EX")))
+        return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
+    if (!WriteAndVerifyBlocks(f, 2048, 3068, 4096))
+        return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
 
     // The ranges read back before the last write, once more, with the device's own words.
     if (!VerifyBlockRange(f, 3072, 4092, 6144) || !VerifyBlockRange(f, 0, 2044, 0))
-        return WriteError(f);
+        return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
 }
 
 } // namespace updater
