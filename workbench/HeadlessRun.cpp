@@ -38,7 +38,10 @@ std::string TableCodes()
 {
     std::string codes;
     for (const auto& row : DeviceTypeRows())
-        codes += (codes.empty() ? "" : " ") + std::to_string(row.key);
+    {
+        if (!codes.empty()) codes += ' ';
+        codes += std::to_string(row.key);
+    }
     return codes;
 }
 } // namespace

@@ -35,7 +35,10 @@ std::string FrameText(const std::vector<std::uint8_t>& frame)
     const std::size_t letters = std::min<std::size_t>(frame.size(), frame[0] == 'Q' ? 3 : 2);
     s.assign(frame.begin(), frame.begin() + static_cast<long>(letters));
     if (frame.size() >= letters + 2 && letters == 2)
-        s += " " + std::to_string(frame[2] | (frame[3] << 8));
+    {
+        s += ' ';
+        s += std::to_string(frame[2] | (frame[3] << 8));
+    }
     return s;
 }
 } // namespace
