@@ -20,6 +20,64 @@ bool FrameInImage(const FormState& f, std::int32_t n)
            static_cast<std::size_t>(f.BlockAddress) + static_cast<std::size_t>(n) <=
                f.ImageData.size();
 }
+enum class Reading
+{
+    Compare, // each byte must equal the image's
+    Take,    // the device's bytes replace the image's
+};
+
+// Reads VerifyFrameSize bytes at a time from BlockStart to BlockEnd (the address of the last
+// frame) with "RM", each reply taken with its letters and checksum; every failed attempt is
+// counted against the budget of 50 as in a write. A frame that cannot lie inside the image
+// gives up as a refusal.
+void ReadByteLoop(FormState& f, Reading reading, bool showProgress)
+{
+    f.RetryBudget = kRetryBudget;
+    f.BlockAddress = f.BlockStart;
+    const std::int32_t end = f.BlockEnd, n = f.VerifyFrameSize;
+    while (f.BlockAddress <= end)
+    {
+        if (showProgress)
+            f.Ui.SetProgressValue(static_cast<float>((2 * f.ImageLength - f.BlockStart) +
+                                                     (f.BlockAddress - f.BlockStart)));
+        for (;;)
+        {
+            f.Ui.Yield();
+            if (!FrameInImage(f, n) || n + 4 > static_cast<std::int32_t>(kLinkBufferSize))
+            {
+                f.AbortFlag = -1;
+                return;
+            }
+            AssignRequest(f.Link, "RM", f.BlockAddress);
+            f.FrameChecksum = AddressChecksum(f.BlockAddress);
+            if (!Exchange(f.Link, n + 4))
+            {
+                if (RetryBudgetSpent(f, -2, ExchangeFailure(f.Link))) return;
+                continue;
+            }
+            if (!f.Link.RxStartsWith("RM"))
+            {
+                if (RetryBudgetSpent(f, -2, AttemptFailure::Letters)) return;
+                continue;
+            }
+            bool good = true;
+            for (std::int32_t j = 0; good && j < n; ++j)
+            {
+                const std::uint8_t byte = f.Link.Rx(3 + j);
+                good = reading == Reading::Take || byte == f.ImageData[f.BlockAddress + j];
+                if (good) f.FrameChecksum ^= byte;
+            }
+            if (good && f.Link.Rx(3 + n) == f.FrameChecksum) break;
+            f.Ui.Yield();
+            if (RetryBudgetSpent(f, -1, good ? AttemptFailure::Checksum : AttemptFailure::Data))
+                return;
+        }
+        if (reading == Reading::Take)
+            for (std::int32_t j = 0; j < n; ++j) f.ImageData[f.BlockAddress + j] = f.Link.Rx(3 + j);
+        f.BlockAddress += n;
+    }
+    f.AbortFlag = 0;
+}
 } // namespace
 
 void WriteByteRange(FormState& f)
@@ -53,48 +111,7 @@ void WriteByteRange(FormState& f)
 
 void VerifyByteRange(FormState& f)
 {
-    f.RetryBudget = kRetryBudget;
-    f.BlockAddress = f.BlockStart;
-    const std::int32_t end = f.BlockEnd, n = f.VerifyFrameSize;
-    while (f.BlockAddress <= end)
-    {
-        f.Ui.SetProgressValue(static_cast<float>((2 * f.ImageLength - f.BlockStart) +
-                                                 (f.BlockAddress - f.BlockStart)));
-        for (;;)
-        {
-            f.Ui.Yield();
-            if (!FrameInImage(f, n) || n + 4 > static_cast<std::int32_t>(kLinkBufferSize))
-            {
-                f.AbortFlag = -1;
-                return;
-            }
-            AssignRequest(f.Link, "RM", f.BlockAddress);
-            f.FrameChecksum = AddressChecksum(f.BlockAddress);
-            if (!Exchange(f.Link, n + 4))
-            {
-                if (RetryBudgetSpent(f, -2, ExchangeFailure(f.Link))) return;
-                continue;
-            }
-            if (!f.Link.RxStartsWith("RM"))
-            {
-                if (RetryBudgetSpent(f, -2, AttemptFailure::Letters)) return;
-                continue;
-            }
-            bool good = true;
-            for (std::int32_t j = 0; good && j < n; ++j)
-            {
-                const std::uint8_t byte = f.Link.Rx(3 + j);
-                good = byte == f.ImageData[f.BlockAddress + j];
-                if (good) f.FrameChecksum ^= byte;
-            }
-            if (good && f.Link.Rx(3 + n) == f.FrameChecksum) break;
-            f.Ui.Yield();
-            if (RetryBudgetSpent(f, -1, good ? AttemptFailure::Checksum : AttemptFailure::Data))
-                return;
-        }
-        f.BlockAddress += n;
-    }
-    f.AbortFlag = 0;
+    ReadByteLoop(f, Reading::Compare, /*showProgress=*/true);
 }
 
 bool WriteAndVerifyByteRange(FormState& f, std::int16_t blockStart, std::int16_t writeEnd,
@@ -117,6 +134,34 @@ bool ReadBackByteRange(FormState& f, std::int16_t blockStart, std::int16_t verif
     f.BlockEnd = verifyEnd;
     VerifyByteRange(f);
     if (f.AbortFlag == -1) f.Ui.MessageBox(msg::kReadFailureTitle, msg::kVerifyError);
+    if (f.AbortFlag == -2) f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kCommunicationError);
+    return f.AbortFlag == 0;
+}
+
+namespace
+{
+// Sets up a read of 16-byte frames from `start` to `end` (the address of the last frame).
+void ReadFrames(FormState& f, std::int16_t start, std::int16_t end, Reading reading)
+{
+    f.VerifyFrameSize = 16;
+    f.BlockStart = start;
+    f.BlockEnd = end;
+    ReadByteLoop(f, reading, /*showProgress=*/false);
+}
+} // namespace
+
+bool TakeUnwrittenBytes(FormState& f, std::int16_t start, std::int16_t end)
+{
+    ReadFrames(f, start, end, Reading::Take);
+    if (f.AbortFlag != 0) Fail(f, msg::kUpdateFailureTitle, msg::kCommunicationError);
+    return f.AbortFlag == 0;
+}
+
+bool CheckUnwrittenBytes(FormState& f, std::int16_t start, std::int16_t end)
+{
+    f.Link.PurgeLink(); // status not examined; as before every read-back pass
+    ReadFrames(f, start, end, Reading::Compare);
+    if (f.AbortFlag == -1) Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
     if (f.AbortFlag == -2) f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kCommunicationError);
     return f.AbortFlag == 0;
 }

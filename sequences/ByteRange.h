@@ -19,6 +19,16 @@ void VerifyByteRange(FormState& f);
 // both passes succeeded.
 bool WriteAndVerifyByteRange(FormState& f, std::int16_t blockStart, std::int16_t writeEnd,
                              std::int16_t verifyEnd);
+// Memory the family never writes, guarded against a write that lands there anyway (two bit
+// errors that cancel in a write's checksum can move its address): before the first write the
+// device's bytes from `start` to `end` (the address of the last 16-byte frame) are read into the
+// image there, whose own bytes there are never sent (the caller has purged the link); after the
+// last write they are read back against them, after a purge. Each shows its message when it fails
+// ("Update Failure!" for the first; "Write Failure!" with "Device write error!  Data is corrupted!"
+// when a byte changed). Neither moves the progress bar.
+bool TakeUnwrittenBytes(FormState& f, std::int16_t start, std::int16_t end);
+bool CheckUnwrittenBytes(FormState& f, std::int16_t start, std::int16_t end);
+
 // The second half of the pair alone: purge, read the range back, show the message of a failed
 // pass. True when it succeeded.
 bool ReadBackByteRange(FormState& f, std::int16_t blockStart, std::int16_t verifyEnd);

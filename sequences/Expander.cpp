@@ -21,18 +21,35 @@ bool HandOver(FormState& f, std::int32_t address)
 }
 } // namespace
 
+bool ExpanderGetsLowRange(const FormState& f)
+{
+    return f.DeviceType != 400 && f.InstalledVersion <= kLastVersionNeedingLowRange;
+}
+
+std::int16_t ExpanderFirstByteWritten(const FormState& f)
+{
+    return ExpanderGetsLowRange(f) ? 256 : 2048;
+}
+
 void FlashExpander(FormState& f)
 {
     f.Link.PurgeLink(); // status not examined
     f.Ui.SetProgressMaximum(kProgressMaximum);
+    // Bytes below the first one written are the device's own (see FlashDevice.h).
+    const std::int16_t unwrittenEnd = ExpanderFirstByteWritten(f) - 16;
+    if (!TakeUnwrittenBytes(f, 0, unwrittenEnd)) return;
     if (!WriteAndVerifyByteRange(f, 2048, 16320, 16368)) return;
-    if (f.DeviceType == 400 || f.InstalledVersion > kLastVersionNeedingLowRange) return;
+    if (!ExpanderGetsLowRange(f))
+    {
+        CheckUnwrittenBytes(f, 0, unwrittenEnd);
+        return;
+    }
 
     if (!HandOver(f, 0x3A00)) return;
     // The low range follows the hand-over without a purge before it.
     if (!WriteAndVerifyByteRange(f, 256, 1984, 2032)) return;
     // The main range once more, now that nothing more is written (see FlashDevice.h).
-    if (!ReadBackByteRange(f, 2048, 16368)) return;
+    if (!ReadBackByteRange(f, 2048, 16368) || !CheckUnwrittenBytes(f, 0, unwrittenEnd)) return;
     HandOver(f, 0x0150);
 }
 

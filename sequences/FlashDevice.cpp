@@ -48,16 +48,21 @@ void FlashDevice(FormState& f)
     }
 
     // The image sat in memory while it was written and read back against itself: before the
-    // flash may complete it must still be the image checked, byte for byte (apart from the
-    // device's own bytes that type 105 keeps).
+    // flash may complete it must still be the image checked, byte for byte, apart from the
+    // places where it holds the device's own bytes instead (never sent, or sent back as read).
     if (f.AbortFlag == 0)
     {
+        std::size_t ownBelow = 0; // bytes 0 to ownBelow - 1
+        if (family == FlashFamily::Type105) ownBelow = 64;
+        if (family == FlashFamily::SingleRange) ownBelow = kSingleRangeFirstByte;
+        if (family == FlashFamily::Expander) ownBelow = ExpanderFirstByteWritten(f);
         const auto recorded = RecordedPlainImage(f.Store, f.DeviceType);
         bool same = recorded && f.ImageData.size() <= recorded->size();
         for (std::size_t i = 0; same && i < f.ImageData.size(); ++i)
         {
-            const bool kept = family == FlashFamily::Type105 && (i <= 32 || (i >= 48 && i < 64));
-            same = kept || f.ImageData[i] == (*recorded)[i];
+            // Type 105 takes bytes 33 to 47 from the image again, in the middle of its own.
+            const bool own = i < ownBelow && !(family == FlashFamily::Type105 && i > 32 && i < 48);
+            same = own || f.ImageData[i] == (*recorded)[i];
         }
         if (!same) RefuseDamagedImage(f, f.DeviceType);
     }

@@ -5,11 +5,6 @@
 namespace updater
 {
 
-namespace
-{
-constexpr std::int16_t kFirstByteWritten = 3072;
-}
-
 const SingleRangeVariant kImage8K{10240, 8128, 8176};
 const SingleRangeVariant kImage16K{26624, 16320, 16368};
 
@@ -17,7 +12,10 @@ void FlashSingleRange(FormState& f, const SingleRangeVariant& v)
 {
     f.Link.PurgeLink(); // status not examined
     f.Ui.SetProgressMaximum(v.progressMaximum);
-    WriteAndVerifyByteRange(f, kFirstByteWritten, v.writeEnd, v.verifyEnd);
+    // Bytes below the range are the device's own (see FlashDevice.h).
+    if (!TakeUnwrittenBytes(f, 0, kSingleRangeFirstByte - 16)) return;
+    if (!WriteAndVerifyByteRange(f, kSingleRangeFirstByte, v.writeEnd, v.verifyEnd)) return;
+    CheckUnwrittenBytes(f, 0, kSingleRangeFirstByte - 16);
 }
 
 } // namespace updater

@@ -17,6 +17,9 @@ struct SingleRangeVariant
 extern const SingleRangeVariant kImage8K;
 extern const SingleRangeVariant kImage16K;
 
+// Bytes below this are never written: the device's own.
+constexpr std::int16_t kSingleRangeFirstByte = 3072;
+
 void FlashSingleRange(FormState& f, const SingleRangeVariant& v);
 inline void FlashImage8K(FormState& f)
 {

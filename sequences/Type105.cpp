@@ -30,14 +30,15 @@ bool ReadDeviceWord(FormState& f, std::int32_t address)
     return Exchange(f.Link, 12) &&
            std::equal(first.begin(), first.begin() + 11, f.Link.RxBuffer.begin());
 }
-// Words 0 to 15, before anything is written, so that the last read-back can find a write that
-// landed there. These reads are an addition of this program's own to the sequence: a failed
-// one is tried again within the range loops' budget of failed attempts, not the end of the
-// flash.
-bool ReadOwnWords(FormState& f, std::array<std::uint8_t, 32>& own)
+// Words 0 to 31, before anything is written: words 0 to 15 are never written, and words 16 to
+// 31 hold the bytes the device keeps; the last read-back, and the reads of the kept words after
+// the loader, can then find a write that landed there. These reads are an addition of this
+// program's own to the sequence: a failed one is tried again within the range loops' budget of
+// failed attempts, not the end of the flash.
+bool ReadOwnWords(FormState& f, std::array<std::uint8_t, 64>& own)
 {
     f.RetryBudget = kRetryBudget;
-    for (f.BlockAddress = 0; f.BlockAddress < 16;)
+    for (f.BlockAddress = 0; f.BlockAddress < 32;)
     {
         f.Ui.Yield();
         if (ReadDeviceWord(f, f.BlockAddress))
@@ -57,7 +58,7 @@ bool ReadOwnWords(FormState& f, std::array<std::uint8_t, 32>& own)
 void FlashType105(FormState& f)
 {
     f.Ui.SetProgressMaximum(kProgressMaximum);
-    std::array<std::uint8_t, 32> own{};
+    std::array<std::uint8_t, 64> own{};
     if (!ReadOwnWords(f, own)) return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
 
     WriteLoaderMarkerAlt(f);
@@ -66,13 +67,17 @@ void FlashType105(FormState& f)
     if (f.AbortFlag != 0) return;
 
     if (f.ImageData.size() < 64) return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
-    std::copy(own.begin(), own.end(), f.ImageData.begin());
-    if (!ReadDeviceWord(f, 16)) return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
-    f.ImageData[32] = f.Link.Rx(3);
-    if (!ReadDeviceWord(f, 24)) return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
-    for (int i = 0; i < 8; ++i) f.ImageData[48 + i] = f.Link.Rx(3 + i);
-    if (!ReadDeviceWord(f, 28)) return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
-    for (int i = 0; i < 8; ++i) f.ImageData[56 + i] = f.Link.Rx(3 + i);
+    std::copy(own.begin(), own.begin() + 32, f.ImageData.begin());
+    // The kept words once more after the loader: they must be what they were before it.
+    for (const std::int32_t word : {16, 24, 28})
+    {
+        if (!ReadDeviceWord(f, word))
+            return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
+        if (!std::equal(own.begin() + 2 * word, own.begin() + 2 * word + 8, &f.Link.RxBuffer[2]))
+            return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
+    }
+    f.ImageData[32] = own[32];
+    std::copy(own.begin() + 48, own.end(), f.ImageData.begin() + 48);
 
     if (!WriteAndVerifyBlocks(f, 3072, 4092, 6144))
         return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);

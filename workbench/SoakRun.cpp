@@ -26,19 +26,21 @@ int ExchangeBound(const DeviceTypeRow& row)
         frames = 2 + 2 * 82 + 2 + 2 * 256 + 2 + 2 * 768 + 256;
         rangeCalls = 7;
         break;
-    case FlashFamily::Type105: // seven words read twice each (the first four with a budget of
-                               // their own), marker, loader, "EX", marker, three ranges, "EX",
-                               // two ranges read back again
-        frames = 2 * 7 + 2 + 2 * 120 + 2 + 2 * (256 + 508 + 256) + 1 + 256 + 512;
-        rangeCalls = 11;
+    case FlashFamily::Type105: // words 0 to 31 read twice each (a failed attempt may cost both
+                               // reads: two budgets), marker, loader, "EX", marker, three kept
+                               // words read twice, three ranges, "EX", two ranges read back again
+        frames = 2 * 8 + 2 + 2 * 120 + 2 + 2 * 3 + 2 * (256 + 508 + 256) + 1 + 256 + 512;
+        rangeCalls = 12;
         break;
-    case FlashFamily::SingleRange:
-        frames = row.imageLength == 8192 ? 208 + 832 : 80 + 320;
-        rangeCalls = 2;
+    case FlashFamily::SingleRange: // bytes 0 to 3071 read, the range, bytes 0 to 3071 again
+        frames = 2 * 192 + (row.imageLength == 8192 ? 208 + 832 : 80 + 320);
+        rangeCalls = 4;
         break;
-    case FlashFamily::Expander: // main range, "EX", low range, main range read back again, "EX"
-        frames = 224 + 896 + 1 + 28 + 112 + 896 + 1;
-        rangeCalls = 5;
+    case FlashFamily::Expander: // with the low range (the longer run): bytes 0 to 255, main
+                                // range, "EX", low range, main range and bytes 0 to 255 read
+                                // back again, "EX"
+        frames = 16 + 224 + 896 + 1 + 28 + 112 + 896 + 16 + 1;
+        rangeCalls = 7;
         break;
     }
     return kIdentificationRequests + frames + kTolerated * rangeCalls;

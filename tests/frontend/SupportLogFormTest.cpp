@@ -229,7 +229,7 @@ TEST(SupportLog, AFailedFlashLeavesEveryAttemptAndItsEnd)
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(b.log.lines[i], "attempt failed: WM 3200 not acknowledged, " +
                                       std::to_string(49 - i) + " of 50 attempts left");
-    EXPECT_TRUE(Shape(b.log.lines[50]).starts_with("flash end: failed, 99 exchanges, "))
+    EXPECT_TRUE(Shape(b.log.lines[50]).starts_with("flash end: failed, 999 exchanges, "))
         << b.log.lines[50];
     EXPECT_TRUE(b.log.lines[50].ends_with(" s")) << b.log.lines[50];
 }
