@@ -131,13 +131,7 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
                         buttons_[2], progress_, deviceName_, buttons_[3]};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
-    // The 32 x 32 image doubled pixel by pixel serves the title bar and task switcher at scale
-    // factors up to 4, where a 32-pixel source would otherwise be blurred up by the desktop.
-    QIcon icon;
-    for (int size : {16, 32}) icon.addPixmap(PixmapOf(store_.Icon(size), "PNG"));
-    if (const QPixmap large = PixmapOf(store_.Icon(32), "PNG"); !large.isNull())
-        for (int factor : {2, 4}) icon.addPixmap(large.scaled(large.size() * factor));
-    setWindowIcon(icon);
+    setWindowIcon(WindowIcon(store_));
 
     // The style draws the focus frame only once the focus has moved by keyboard in this
     // window; the focus here moves with the update, so it is marked from the start.
@@ -145,6 +139,17 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
 }
 
 frmStart::~frmStart() = default;
+
+QIcon frmStart::WindowIcon(const ImageStore& store)
+{
+    // The 32 x 32 image doubled pixel by pixel serves the title bar and task switcher at scale
+    // factors up to 4, where a 32-pixel source would otherwise be blurred up by the desktop.
+    QIcon icon;
+    for (int size : {16, 32}) icon.addPixmap(PixmapOf(store.Icon(size), "PNG"));
+    if (const QPixmap large = PixmapOf(store.Icon(32), "PNG"); !large.isNull())
+        for (int factor : {2, 4}) icon.addPixmap(large.scaled(large.size() * factor));
+    return icon;
+}
 
 bool frmStart::Start()
 {

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <array>
 
+class QIcon;
 class QLabel;
 class QPushButton;
 
@@ -54,6 +55,9 @@ public:
     FlashProgressBar* ProgressBar() const { return progress_; }
     int ShownPicture() const { return shownPicture_; }
     bool Unloaded() const { return unloaded_; }
+
+    // The program's icon, for the window and every message box.
+    static QIcon WindowIcon(const ImageStore& store);
 
     // Window geometry: twips of the client area, 15 twips to a pixel.
     static QRect FromTwips(int left, int top, int width, int height);
