@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QEventLoop>
 #include <QFontMetricsF>
 #include <QIcon>
@@ -15,8 +16,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 
@@ -153,6 +156,13 @@ QIcon frmStart::WindowIcon(const ImageStore& store)
 
 bool frmStart::Start()
 {
+    // What a helper needs to know of the system before anything else.
+    LogLine(link_.Log(), "system: %s, %s, %s %s %s, Qt %s",
+            QDate::currentDate().toString(Qt::ISODate).toUtf8().constData(),
+            QSysInfo::prettyProductName().toUtf8().constData(),
+            QSysInfo::kernelType().toUtf8().constData(),
+            QSysInfo::kernelVersion().toUtf8().constData(),
+            QSysInfo::currentCpuArchitecture().toUtf8().constData(), qVersion());
     if (!form_.Form_Load()) return false;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
     {
@@ -292,7 +302,7 @@ bool frmStart::ConfirmCloseDuringFlash()
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    WaitFor(box);
     askingToClose_ = false;
     LogLine(link_.Log(), "question: %s: %s", box.windowTitle().toUtf8().constData(),
             box.clickedButton() == close ? "Close Anyway" : "Keep Flashing");
@@ -423,7 +433,15 @@ void frmStart::MessageBoxWithDetails(const std::string& title, const std::string
                     QString::fromStdString(text), QMessageBox::Ok, unloaded_ ? nullptr : this);
     box.setWindowModality(Qt::ApplicationModal);
     if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
+    WaitFor(box);
+}
+
+void frmStart::WaitFor(QDialog& box)
+{
+    const auto start = std::chrono::steady_clock::now();
     box.exec();
+    waitingSeconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void frmStart::Yield()

@@ -44,6 +44,7 @@ public:
                                const std::string& details) override;
     void Yield() override;
     void UnloadWindow() override;
+    double WaitingSeconds() const override { return waitingSeconds_; }
 
     // For tests and the bench.
     UpdaterForm& Form() { return form_; }
@@ -101,6 +102,8 @@ private:
     void Unload();
     // Asked when the window is closed during a flash: true to close anyway.
     bool ConfirmCloseDuringFlash();
+    // Runs `box` until the user answers it, counting the time as waiting.
+    void WaitFor(QDialog& box);
 
     TPRModule link_;
     UpdaterForm form_;
@@ -118,6 +121,7 @@ private:
     bool unloaded_ = false;
     bool closedDuringAction_ = false;
     bool askingToClose_ = false;
+    double waitingSeconds_ = 0; // spent in message boxes and questions
 };
 
 } // namespace updater

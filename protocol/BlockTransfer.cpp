@@ -76,8 +76,8 @@ bool LinkCause(AttemptFailure cause)
 bool RetryBudgetSpent(FormState& f, std::int16_t failure, AttemptFailure cause)
 {
     const std::string detail = LinkCause(cause) ? " (" + f.Link.DescribeFailure() + ")" : "";
-    LogLine(f.Link.Log(), "attempt failed: %c%c %d %s%s, %d of %d attempts left",
-            f.Link.TxBuffer[0], f.Link.TxBuffer[1], static_cast<int>(f.BlockAddress),
+    LogLine(f.Link.Log(), "attempt failed: %c%c 0x%04X %s%s, %d of %d attempts left",
+            f.Link.TxBuffer[0], f.Link.TxBuffer[1], static_cast<unsigned>(f.BlockAddress),
             AttemptFailureName(cause), detail.c_str(), static_cast<int>(f.RetryBudget - 1),
             static_cast<int>(kRetryBudget));
     if (--f.RetryBudget > 0)
