@@ -73,6 +73,7 @@ void UpdaterForm::Button_Click(int index)
         flashing_ = true;
         const auto start = std::chrono::steady_clock::now();
         const double waitedBefore = f.Ui.WaitingSeconds();
+        f.BoxLostLogged = false;
         const std::uint32_t frames = f.Link.FramesSent;
         FlashDevice(f);
         flashing_ = false;
@@ -80,8 +81,10 @@ void UpdaterForm::Button_Click(int index)
         const double waited = f.Ui.WaitingSeconds() - waitedBefore;
         LogLine(f.Link.Log(),
                 "flash end: %s, %u exchanges, %.2f s at work, %.2f s waiting for the user",
-                f.AbortFlag == 0 ? msg::kFlashComplete : "failed", f.Link.FramesSent - frames,
-                took.count() - waited, waited);
+                f.AbortFlag == 0    ? msg::kFlashComplete
+                : f.Link.IsClosed() ? "stopped, the window was closed"
+                                    : "failed",
+                f.Link.FramesSent - frames, took.count() - waited, waited);
         if (f.AbortFlag != 0)
         {
             ShowIdle();

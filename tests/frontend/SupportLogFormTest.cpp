@@ -241,6 +241,25 @@ TEST(SupportLog, AFailedFlashLeavesEveryAttemptAndItsEnd)
         << b.log.lines[50];
 }
 
+TEST(SupportLog, AnUnpluggedBoxIsSaidOnceWithTheDriversStatus)
+{
+    LoggedBench b(12);
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    b.log.lines.clear();
+    b.box.unplugAfterExchanges = static_cast<int>(b.Device().ExchangeCount()) + 300;
+    b.form.Button_Click(1);
+    ASSERT_EQ(b.ui.messages.size(), 1u);
+    ASSERT_EQ(b.log.lines.size(), 2u) << b.log.lines[0];
+    EXPECT_THAT(b.log.lines[0],
+                ::testing::AllOf(::testing::StartsWith("box lost: "),
+                                 ::testing::EndsWith(": Write returned FT_IO_ERROR (4, I/O error); "
+                                                     "the interface box is gone (unplugged?), the "
+                                                     "49 attempts left are not logged")));
+    EXPECT_EQ(b.log.lines[0].substr(13, 2), "0x") << "the frame's address in hex";
+    EXPECT_TRUE(b.log.lines[1].starts_with("flash end: failed, ")) << b.log.lines[1];
+}
+
 TEST(SupportLog, TheStreamSinkPrefixesTheTimeOfDay)
 {
     std::tm moment{};
