@@ -36,7 +36,7 @@ constexpr const char* kStatusHelp = "What the updater is doing, or how the last 
 // questions only between two exchanges with the device (or not at all while a device is
 // identified), so the reader falls behind and drops a focus it reaches after a newer one: this
 // lead lets it read "Checking Device..." and "Flashing device..." as they begin.
-constexpr int kScreenReaderLeadMs = 300;
+constexpr int kScreenReaderLeadMs = 500;
 
 QPixmap PixmapOf(std::optional<ByteView> bytes, const char* format)
 {
