@@ -4,12 +4,9 @@
 
 #if defined(_WIN32)
 #include <io.h>
-#define UPDATER_ISATTY _isatty
-#define UPDATER_FILENO _fileno
+#include <windows.h>
 #else
 #include <unistd.h>
-#define UPDATER_ISATTY isatty
-#define UPDATER_FILENO fileno
 #endif
 
 namespace updater::cli
@@ -17,7 +14,15 @@ namespace updater::cli
 
 bool IsTerminal(std::FILE* stream)
 {
-    return UPDATER_ISATTY(UPDATER_FILENO(stream)) != 0;
+#if defined(_WIN32)
+    // A console, not merely a character device: _isatty is also true for NUL, which would make
+    // "updater-cli flash <NUL" wait for an answer that never comes.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
 }
 
 Output::Output(bool json, bool quiet)

@@ -1,5 +1,6 @@
 #include "cli/Session.h"
 
+#include "advice/BoxAdvice.h"
 #include "cli/ExitCodes.h"
 #include "cli/Interrupt.h"
 #include "cli/Record.h"
@@ -7,7 +8,6 @@
 #include "frontend/UpdaterForm.h"
 #include "identify/DeviceCoding.h"
 #include "identify/DeviceTypeTable.h"
-#include "link/BoxDiagnosis.h"
 #include "protocol/Messages.h"
 
 #include <algorithm>
@@ -175,8 +175,7 @@ int Session::List()
     else if (!survey.error.empty())
         out_.Error("The USB devices could not be listed (" + survey.error + ").");
     else if (survey.devices.empty())
-        out_.Error("No FTDI device is connected: plug the interface box into a USB port of "
-                   "this computer (if it is plugged in, try another cable or port).");
+        out_.Error(kNoFtdiDeviceAdvice);
     for (const SeenDevice& seen : survey.devices)
     {
         const std::uint8_t kind = BoxKindOf(seen.product);
@@ -252,7 +251,7 @@ bool Session::Open()
 Session::Found Session::FindDevice(bool silent)
 {
     ui_.BeginAction(silent);
-    form_.Button_Click(0);
+    form_.Button_Click(kFindDevice);
     if (ui_.Unloaded()) return Found::BoxLost;
     if (ui_.Identified()) return Found::Device;
     const std::string title = ui_.Messages().empty() ? "" : ui_.Messages().back().title;
@@ -371,12 +370,12 @@ Outcome Session::FlashFound()
                                     " (type code " + std::to_string(f_.TypeCode) + "), expected " +
                                     o_.expect + ". Nothing was written.";
         out_.Error(message);
-        form_.Button_Click(2); // "Abort Flash"
+        form_.Button_Click(kAbortFlash);
         return {kExitNotExpected, "not expected", message};
     }
     if (!Confirm())
     {
-        form_.Button_Click(2);
+        form_.Button_Click(kAbortFlash);
         return {kExitDeclined, "declined", "Not flashed: not confirmed."};
     }
 
@@ -387,7 +386,7 @@ Outcome Session::FlashFound()
     const SignalScope after = o_.repeat ? SignalScope::Waiting : SignalScope::EndAtOnce;
     SetSignalScope(SignalScope::Flashing);
     ui_.BeginAction(false);
-    form_.Button_Click(1); // "Flash Device"
+    form_.Button_Click(kFlashDevice);
     SetSignalScope(after);
     ResetInterrupts();
     ui_.SetProgressVisible(false);
@@ -395,7 +394,7 @@ Outcome Session::FlashFound()
     const bool complete = f_.AbortFlag == 0 && ui_.StatusText() == msg::kFlashComplete;
     if (complete)
     {
-        form_.Button_Click(3); // "Ok!"
+        form_.Button_Click(kOkButton);
         return {kExitOk, "complete", msg::kFlashComplete};
     }
     const std::string message = ui_.Messages().empty() ? "" : ui_.Messages().back().text;

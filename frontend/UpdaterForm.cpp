@@ -1,9 +1,10 @@
 #include "frontend/UpdaterForm.h"
 
 #include "Version.h"
+#include "advice/BoxAdvice.h"
 #include "identify/CheckDevice.h"
-#include "link/BoxDiagnosis.h"
 #include "protocol/Messages.h"
+#include "sequences/FlashDevice.h"
 
 #include <ostream>
 
@@ -51,10 +52,10 @@ bool UpdaterForm::Form_Load()
     if (Report) *Report << "Updater: " << OpenedBoxLine(f.Link) << std::endl;
     f.Ui.SetProgressVisible(false);
     f.Ui.ShowPicture(kIdlePicture);
-    f.Ui.SetButtonVisible(0, true);
-    f.Ui.SetButtonVisible(1, false);
-    f.Ui.SetButtonVisible(2, false);
-    f.Ui.SetButtonVisible(3, false);
+    f.Ui.SetButtonVisible(kFindDevice, true);
+    f.Ui.SetButtonVisible(kFlashDevice, false);
+    f.Ui.SetButtonVisible(kAbortFlash, false);
+    f.Ui.SetButtonVisible(kOkButton, false);
     return true;
 }
 
@@ -64,11 +65,11 @@ void UpdaterForm::Button_Click(int index)
     f.AbortFlag = 0;
     switch (index)
     {
-    case 0:
+    case kFindDevice:
         CheckDevice(f);
         if (f.AbortFlag != 0) ShowIdle();
         break;
-    case 1:
+    case kFlashDevice:
     {
         flashing_ = true;
         const auto start = std::chrono::steady_clock::now();
@@ -90,15 +91,15 @@ void UpdaterForm::Button_Click(int index)
             ShowIdle();
             break;
         }
-        f.Ui.SetButtonVisible(3, true);
-        f.Ui.SetButtonVisible(1, false);
-        f.Ui.SetButtonVisible(2, false);
+        f.Ui.SetButtonVisible(kOkButton, true);
+        f.Ui.SetButtonVisible(kFlashDevice, false);
+        f.Ui.SetButtonVisible(kAbortFlash, false);
         f.Ui.SetProgressVisible(false);
         f.Ui.SetStatusText(msg::kFlashComplete);
         break;
     }
-    case 2:
-    case 3:
+    case kAbortFlash:
+    case kOkButton:
         ShowIdle();
         break;
     default:
@@ -110,10 +111,10 @@ void UpdaterForm::Button_Click(int index)
 void UpdaterForm::ShowIdle()
 {
     f.Ui.ShowPicture(kIdlePicture);
-    f.Ui.SetButtonVisible(0, true);
-    f.Ui.SetButtonVisible(1, false);
-    f.Ui.SetButtonVisible(2, false);
-    f.Ui.SetButtonVisible(3, false);
+    f.Ui.SetButtonVisible(kFindDevice, true);
+    f.Ui.SetButtonVisible(kFlashDevice, false);
+    f.Ui.SetButtonVisible(kAbortFlash, false);
+    f.Ui.SetButtonVisible(kOkButton, false);
     f.Ui.SetProgressVisible(false);
     f.Ui.SetStatusText(f.PromptText);
     f.Ui.SetDeviceName("");

@@ -280,11 +280,11 @@ void Identify(FormState& f, Identification& id)
     f.Ui.SetStatusText(std::string(CategoryLabel(f.TypeCode)) + FormatVersion(f.InstalledVersion) +
                        "  -  Upgrading to: v" + FormatVersion(f.ImageVersion));
 
-    f.Ui.SetButtonVisible(0, false);
-    f.Ui.SetButtonVisible(1, true);
-    f.Ui.SetButtonVisible(2, true);
-    f.Ui.SetButtonEnabled(1, true);
-    f.Ui.SetButtonEnabled(2, true);
+    f.Ui.SetButtonVisible(kFindDevice, false);
+    f.Ui.SetButtonVisible(kFlashDevice, true);
+    f.Ui.SetButtonVisible(kAbortFlash, true);
+    f.Ui.SetButtonEnabled(kFlashDevice, true);
+    f.Ui.SetButtonEnabled(kAbortFlash, true);
 }
 } // namespace
 

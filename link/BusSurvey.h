@@ -1,6 +1,7 @@
 // What the driver layer sees of the FTDI devices on the USB bus, so that the program can say
 // why no interface box opened: every FTDI device, its product string where it can be read, and
-// whether it could be opened right now.
+// whether it could be opened right now. Platform-neutral: each driver fills it in its own way
+// (libftdi1 through LibUsbSurvey.h, the vendor's library from its device list).
 #pragma once
 
 #include <cstdint>
@@ -27,10 +28,11 @@ struct SeenDevice
 {
     std::uint16_t vendorId = kFtdiUsbVendorId;
     std::uint16_t productId = 0;
-    std::string location;               // "bus 1 port 2.1"
-    std::optional<std::string> product; // the USB product string; empty when unreadable
-    std::string serial;                 // the USB serial number, when it could be read
-    std::string chip;                   // the FTDI chip ("FT232R"), when known
+    std::string location; // "bus 1 port 2.1"
+    std::optional<std::string>
+        product;        // the USB product string: nullopt when unreadable, "" when none
+    std::string serial; // the USB serial number, when it could be read
+    std::string chip;   // the FTDI chip ("FT232R"), when known
     DeviceAccess access = DeviceAccess::Openable;
     std::string kernelDriver; // KernelDriver: the driver's name ("ftdi_sio")
     std::string serialPort;   // KernelDriver: the port it made ("/dev/ttyUSB0"), when known
@@ -48,9 +50,5 @@ struct BusSurvey
 // The FTDI chip a USB device release number (bcdDevice) names: "FT232R" for 0x0600; empty when
 // it names none this program knows.
 std::string FtdiChipName(std::uint16_t bcdDevice);
-
-// The FTDI devices on the USB bus as libusb sees them. Each device is opened, its interface
-// claimed and released again, and nothing else is done to it: no kernel driver is detached.
-BusSurvey SurveyUsbBus();
 
 } // namespace updater

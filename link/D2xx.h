@@ -77,8 +77,10 @@ public:
     virtual FtStatus SetChars(FtHandle h, std::uint8_t event, std::uint8_t eventOn,
                               std::uint8_t error, std::uint8_t errorOn) = 0;
     virtual FtStatus SetTimeouts(FtHandle h, std::uint32_t readMs, std::uint32_t writeMs) = 0;
-    // Returns when n bytes are accepted, or when the write time-out has run out (a backend
-    // bounds a write whose time-out is 0 too); *written tells how many were.
+    // Returns when n bytes are accepted, or when the write time-out has run out; *written tells
+    // how many were. A write time-out of 0 means none in D2XX, and the vendor's library waits
+    // for ever; only the libftdi1 backend bounds such a write all the same (see
+    // LibUsbWriteTimeoutMs).
     virtual FtStatus Write(FtHandle h, const void* buf, std::uint32_t n,
                            std::uint32_t* written) = 0;
     // Returns when n bytes have arrived or the read time-out has run out; *got tells how many.

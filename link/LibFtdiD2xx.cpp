@@ -1,5 +1,7 @@
 #include "link/LibFtdiD2xx.h"
 
+#include "link/LibUsbSurvey.h"
+
 #include <ftdi.h>
 #include <libusb.h>
 
@@ -13,7 +15,6 @@ namespace updater
 namespace
 {
 
-constexpr std::uint16_t kFtdiVendorId = 0x0403;
 constexpr std::uint8_t kDefaultLatencyMs = 16; // the chips' power-on latency timer
 constexpr int kReadMarginMs = 100;             // libusb read time-out beyond the bound
 // A write without time-out (D2XX write time-out 0) still gives up: a chip held off by flow
@@ -24,8 +25,6 @@ constexpr int kReadMarginMs = 100;             // libusb read time-out beyond th
 // bounded time, until a write goes through whole.
 constexpr std::uint32_t kStalledWriteMs = 3000;
 constexpr std::uint32_t kHeldOffWriteMs = 100;
-constexpr std::uint16_t kFlowDtrDsr = 0x0200;  // FT_FLOW_DTR_DSR
-constexpr std::uint16_t kFlowXonXoff = 0x0400; // FT_FLOW_XON_XOFF
 
 // Reads string descriptor `index` of `dev` (ASCII). False when the device cannot be opened
 // (permissions, gone) or the string cannot be read; an index of 0 is the empty string.
@@ -120,6 +119,11 @@ FtStatus LibFtdiD2xx::OpenEx(const void* arg, std::uint32_t flags, FtHandle* han
                                            : Open(nullptr, &wanted, handle);
 }
 
+BusSurvey LibFtdiD2xx::Survey()
+{
+    return SurveyUsbBus();
+}
+
 FtStatus LibFtdiD2xx::OpenBySerial(const char* description, const char* serial, FtHandle* handle)
 {
     if (handle == nullptr) return FT_INVALID_PARAMETER;
@@ -166,7 +170,7 @@ FtStatus LibFtdiD2xx::Open(const std::string* product, const std::string* serial
         libusb_device* dev = list[i];
         libusb_device_descriptor descriptor{};
         if (libusb_get_device_descriptor(dev, &descriptor) != 0 ||
-            descriptor.idVendor != kFtdiVendorId)
+            descriptor.idVendor != kFtdiUsbVendorId)
             continue;
         std::string text;
         if (product && (!ReadUsbString(dev, descriptor.iProduct, text) || text != *product))
@@ -242,8 +246,8 @@ FtStatus LibFtdiD2xx::SetBaudRate(FtHandle h, std::uint32_t baud)
     }
 }
 
-FtStatus LibFtdiD2xx::SetFlowControl(FtHandle h, std::uint16_t flow, std::uint8_t xon,
-                                     std::uint8_t xoff)
+FtStatus LibFtdiD2xx::SetFlowControl(FtHandle h, std::uint16_t flow, std::uint8_t /*xon*/,
+                                     std::uint8_t /*xoff*/)
 {
     Device* device = Find(h);
     if (device == nullptr) return FT_INVALID_HANDLE;
@@ -256,13 +260,8 @@ FtStatus LibFtdiD2xx::SetFlowControl(FtHandle h, std::uint16_t flow, std::uint8_
     case FT_FLOW_RTS_CTS:
         result = ftdi_setflowctrl(device->ftdi, SIO_RTS_CTS_HS);
         break;
-    case kFlowDtrDsr:
-        result = ftdi_setflowctrl(device->ftdi, SIO_DTR_DSR_HS);
-        break;
-    case kFlowXonXoff:
-        result = ftdi_setflowctrl_xonxoff(device->ftdi, xon, xoff);
-        break;
-    default:
+    default: // DTR/DSR and XON/XOFF: the boxes use neither
+
         return FT_INVALID_PARAMETER;
     }
     return result == 0 ? FT_OK : FT_IO_ERROR;
@@ -403,6 +402,8 @@ FtStatus LibFtdiD2xx::Write(FtHandle h, const void* buf, std::uint32_t n, std::u
         const int waitMs = static_cast<int>(std::min<std::int64_t>(left.count(), INT_MAX));
         const int piece = static_cast<int>(std::min(n - sent, chunk));
         int done = 0;
+        // libftdi names the endpoints from the chip's side: in_ep is the chip's input, the
+        // computer's bulk OUT endpoint (0x02), which a write goes to.
         const int result = libusb_bulk_transfer(
             ftdi->usb_dev, static_cast<unsigned char>(ftdi->in_ep),
             const_cast<unsigned char*>(bytes + sent), piece, &done, static_cast<unsigned>(waitMs));

@@ -32,12 +32,6 @@ struct LibFtdiBaudCall
 // requestedBaud must be in 1..INT_MAX (SetBaudRate answers FT_INVALID_BAUD_RATE otherwise).
 LibFtdiBaudCall PlanLibFtdiBaudRate(std::uint32_t requestedBaud, bool bitbangEnabled);
 
-// What libftdi itself makes of an argument: the rate it programs into the chip.
-constexpr std::int64_t LibFtdiScaledBaud(int argument, bool bitbangFlagSeenByLibftdi)
-{
-    return bitbangFlagSeenByLibftdi ? std::int64_t{argument} * 4 : std::int64_t{argument};
-}
-
 // ---- libusb time-outs -----------------------------------------------------------------------
 // libftdi's usb_read_timeout, the time-out of one bulk IN transfer of ftdi_read_data(). Such a
 // transfer returns after one latency period when nothing arrives, and at the latest when its
@@ -86,7 +80,7 @@ public:
 
     std::string Name() const override { return "libftdi1"; }
     std::string Version() const override;
-    BusSurvey Survey() override { return SurveyUsbBus(); }
+    BusSurvey Survey() override; // the USB bus as libusb sees it
     FtStatus OpenBySerial(const char* description, const char* serial, FtHandle* handle) override;
     std::string SerialNumber(FtHandle h) override;
 

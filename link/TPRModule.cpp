@@ -13,6 +13,13 @@ constexpr std::uint32_t kFirstDrainTimeoutMs = 100;
 constexpr std::uint32_t kReadTimeoutMs = 250;
 } // namespace
 
+std::uint8_t BoxKindOf(const std::optional<std::string>& product)
+{
+    for (std::uint8_t kind = kDeviceProgrammer; kind <= kSerialLink; ++kind)
+        if (product && *product == kAdapterDescriptions[kind]) return kind;
+    return kNoAdapter;
+}
+
 void TPRModule::OpenLink()
 {
     // Each driver the system has tries the three boxes in turn, until one of them opens.
@@ -158,35 +165,36 @@ void TPRModule::ReadExact()
     }
     const std::int32_t expected = std::clamp<std::int32_t>(RxExpected, 0, kLinkBufferSize);
     FtStatus lastStatus = FT_OK;
+    std::int32_t lastRead = 0; // bytes the last Read brought
     do
     {
-        RxLastRead = 0;
+        lastRead = 0;
         const auto want = static_cast<std::uint32_t>(expected - RxCount);
         std::uint32_t got = 0;
         lastStatus = driver_.Read(LinkHandle, RxBuffer.data() + RxCount, want, &got);
         LinkStatus = static_cast<std::int32_t>(lastStatus);
-        RxLastRead =
+        lastRead =
             static_cast<std::int32_t>(std::min(got, want)); // never trust a count past the request
         if (LinkStatus != 0 && LinkStatus != FT_IO_ERROR)
         {
             LinkStatus = kReplyIncomplete;
             RxFailed = -1;
         }
-        else if (RxLastRead < 1)
+        else if (lastRead < 1)
         {
             LinkStatus = kReplyIncomplete;
             RxTimedOut = -1;
         }
         else
         {
-            RxCount += RxLastRead;
+            RxCount += lastRead;
         }
     } while (RxCount != expected && RxTimedOut == 0 && RxFailed == 0);
     // For the support log: the driver's status of the read that ended the loop (the failing
     // one, or a tolerated FT_IO_ERROR on the last bytes of a whole reply, which still fails the
     // exchange), and the bytes received, counting those a failing call left in RxBuffer.
     if (LinkStatus != 0)
-        LastFailure = {"Read", lastStatus, RxCount + (RxFailed != 0 ? RxLastRead : 0), expected};
+        LastFailure = {"Read", lastStatus, RxCount + (RxFailed != 0 ? lastRead : 0), expected};
 }
 
 void TPRModule::PurgeLink()

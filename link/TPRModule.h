@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ constexpr const char* kAdapterDescriptions[] = {
     "Talvora Telemetry Station",
     "Talvora Serial Link",
 };
+// The kind of box a USB product string names, or kNoAdapter.
+std::uint8_t BoxKindOf(const std::optional<std::string>& product);
 
 // Status of a read that did not collect the whole reply.
 constexpr std::int32_t kReplyIncomplete = 8;
@@ -81,7 +84,6 @@ public:
     std::array<std::uint8_t, kLinkBufferSize> RxBuffer{};
     std::int32_t RxExpected = 0;
     std::int32_t RxCount = 0;
-    std::int32_t RxLastRead = 0;
     std::int16_t RxTimedOut = 0;
     std::int16_t RxFailed = 0;
 

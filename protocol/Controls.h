@@ -7,6 +7,15 @@
 namespace updater
 {
 
+// The window's four buttons, by the index their click handler takes.
+enum Button : int
+{
+    kFindDevice = 0,
+    kFlashDevice = 1,
+    kAbortFlash = 2,
+    kOkButton = 3,
+};
+
 // The bitmap shown while idle, and in place of a device picture the program does not carry.
 constexpr int kIdlePicture = 100;
 
@@ -19,7 +28,7 @@ public:
     virtual void SetDeviceName(const std::string& text) = 0;
     // Shows bitmap resource id in the picture box.
     virtual void ShowPicture(int bitmapId) = 0;
-    // Button 0 "Find Device", 1 "Flash Device", 2 "Abort Flash", 3 "Ok!".
+    // `index`: a Button ("Find Device", "Flash Device", "Abort Flash", "Ok!").
     virtual void SetButtonVisible(int index, bool visible) = 0;
     virtual void SetButtonEnabled(int index, bool enabled) = 0;
     virtual void SetProgressVisible(bool visible) = 0;

@@ -8,14 +8,19 @@
 namespace updater
 {
 
+void Fail(FormState& f, const char* title, const char* text)
+{
+    f.Ui.MessageBox(title, text);
+    f.AbortFlag = -1;
+}
+
 void RefuseDamagedImage(FormState& f, int id)
 {
     LogLine(f.Link.Log(),
             "built-in image %d does not match the digest recorded when the "
             "program was built",
             id);
-    f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kDamagedProgram);
-    f.AbortFlag = -1;
+    Fail(f, msg::kUpdateFailureTitle, msg::kDamagedProgram);
 }
 
 void UnscrambleImage(FormState& f)

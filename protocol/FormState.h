@@ -71,6 +71,9 @@ void UnscrambleImageToWrite(FormState& f);
 // refused with a message and AbortFlag -1; a missing one is left to the step that loads it.
 bool BuiltInImagesIntact(FormState& f, int loaderImageId);
 
+// Shows a failure's message box and sets AbortFlag -1: how a step of "Flash Device" gives up.
+void Fail(FormState& f, const char* title, const char* text);
+
 // Shows the message for a built-in image that no longer matches its digest and sets AbortFlag
 // -1; the support log names the image.
 void RefuseDamagedImage(FormState& f, int id);

@@ -13,11 +13,6 @@ const LoaderVariant kAltLoader{{0xA5, 0x5A, 0xC3, 0x3C, 0x96, 0x69, 0xF0, 0x0F},
 
 namespace
 {
-void Fail(FormState& f, const char* title, const char* text)
-{
-    f.Ui.MessageBox(title, text);
-    f.AbortFlag = -1;
-}
 
 // Reply bytes 3..10 equal the marker, in order.
 bool MarkerInReply(const FormState& f, const LoaderVariant& v)

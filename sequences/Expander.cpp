@@ -16,8 +16,7 @@ bool HandOver(FormState& f, std::int32_t address)
 {
     AssignRequest(f.Link, "EX", address);
     if (Exchange(f.Link, 2) && f.Link.RxStartsWith("EX")) return true;
-    f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kCommunicationError);
-    f.AbortFlag = -1;
+    Fail(f, msg::kUpdateFailureTitle, msg::kCommunicationError);
     return false;
 }
 } // namespace
@@ -32,6 +31,8 @@ void FlashExpander(FormState& f)
     if (!HandOver(f, 0x3A00)) return;
     // The low range follows the hand-over without a purge before it.
     if (!WriteAndVerifyByteRange(f, 256, 1984, 2032)) return;
+    // The main range once more, now that nothing more is written (see FlashDevice.h).
+    if (!ReadBackByteRange(f, 2048, 16368)) return;
     HandOver(f, 0x0150);
 }
 

@@ -6,6 +6,7 @@
 
 #include "identify/DeviceTypeTable.h"
 #include "images/ImageStore.h"
+#include "protocol/Messages.h"
 #include "sim/SimBox.h"
 
 #include <cstdint>
@@ -15,12 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace updater::bench
+namespace updater::workbench
 {
-
-// The message "Find Device" shows for a device the program carries no firmware for.
-constexpr const char* kNotSupportedText = "Device not currently supported for upgrading!";
-constexpr const char* kFlashCompleteText = "Flash Complete!";
 
 // A device of this row as the bench connects it: installed version 0x17, RF firmware the
 // updater accepts, and the hardware code its family's images are made for (10 for loaders
@@ -66,4 +63,4 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
 // as expected, 1 otherwise.
 int RunHeadless(const HeadlessOptions& options, const ImageStore& store, std::ostream& out);
 
-} // namespace updater::bench
+} // namespace updater::workbench

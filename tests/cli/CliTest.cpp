@@ -1,11 +1,12 @@
 // updater-cli as a user runs it: the built program as a child process over the stand-in D2XX
 // library, with its standard output, standard error, exit status, record file and the
 // simulated devices' memory checked. The texts in quotes are the system's own.
+#include "ChildProcess.h"
 #include "identify/DeviceTypeTable.h"
 #include "images/BuiltInImages.h"
 #include "images/FirmwareImage.h"
+#include "sim/ExpectedMemory.h"
 #include "sim/SimDevice.h"
-#include "workbench/FlashOutcome.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,110 +36,33 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct Result
-{
-    int exit = -1;
-    std::string out, err;
-};
+using Result = testing::ChildResult;
 
-// One run of updater-cli. Standard input is /dev/null (no terminal) unless a terminal is asked
-// for: then it is a pseudo-terminal the test can type into (standard output and error stay
-// pipes).
-class Child
+// One run of updater-cli over the stand-in library and this bench file. Standard input is
+// /dev/null (no terminal) unless a terminal is asked for.
+class Child : public testing::ChildProcess
 {
 public:
     Child(const fs::path& bench, const std::vector<std::string>& args, bool terminal = false)
+        : ChildProcess(
+              Argv(args),
+              {{"LD_LIBRARY_PATH", UPDATER_STANDIN_DIR}, {"UPDATER_STANDIN_BENCH", bench.string()}},
+              terminal)
     {
-        int out[2], err[2];
-        EXPECT_EQ(pipe(out), 0);
-        EXPECT_EQ(pipe(err), 0);
-        int slave = -1;
-        if (terminal)
-        {
-            EXPECT_EQ(openpty(&master_, &slave, nullptr, nullptr, nullptr), 0);
-        }
-        pid_ = fork();
-        if (pid_ == 0)
-        {
-            const int in = terminal ? slave : open("/dev/null", O_RDONLY);
-            if (terminal) setsid(), ioctl(slave, TIOCSCTTY, 0);
-            dup2(in, 0);
-            dup2(out[1], 1);
-            dup2(err[1], 2);
-            setenv("LD_LIBRARY_PATH", UPDATER_STANDIN_DIR, 1);
-            setenv("UPDATER_STANDIN_BENCH", bench.c_str(), 1);
-            // Under a cross build's emulator the program runs through it, as this test does.
-            std::vector<char*> argv;
-#ifdef UPDATER_EMULATOR
-            argv.push_back(const_cast<char*>(UPDATER_EMULATOR));
-#endif
-            argv.push_back(const_cast<char*>(UPDATER_CLI));
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        close(err[1]);
-        if (slave >= 0) close(slave);
-        out_ = out[0];
-        err_ = err[0];
-    }
-    ~Child()
-    {
-        if (pid_ > 0 && !done_) kill(pid_, SIGKILL), Wait();
-        if (master_ >= 0) close(master_);
-    }
-
-    pid_t Pid() const
-    {
-        return pid_;
-    }
-    void Type(const std::string& text)
-    {
-        ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    // Reads what has arrived so far (waiting up to ms), keeping it.
-    const Result& Pump(int ms)
-    {
-        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-        if (poll(fds, 2, ms) > 0)
-            for (int i = 0; i < 2; ++i)
-                if (fds[i].revents & (POLLIN | POLLHUP))
-                {
-                    char buffer[4096];
-                    const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-                    if (n > 0)
-                        (i == 0 ? result_.out : result_.err).append(buffer, n);
-                    else if (i == 0)
-                        outOpen_ = false;
-                    else
-                        errOpen_ = false;
-                }
-        return result_;
-    }
-    // Pumps until the condition holds (up to 60 s).
-    bool PumpUntil(const std::function<bool(const Result&)>& done)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done(result_) && std::chrono::steady_clock::now() < until) Pump(20);
-        return done(result_);
-    }
-    Result Wait()
-    {
-        while (outOpen_ || errOpen_) Pump(100);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        done_ = true;
-        result_.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return result_;
     }
 
 private:
-    pid_t pid_ = -1;
-    int out_ = -1, err_ = -1, master_ = -1;
-    bool outOpen_ = true, errOpen_ = true, done_ = false;
-    Result result_;
+    // Under a cross build's emulator the program runs through it, as this test does.
+    static std::vector<std::string> Argv(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv;
+#ifdef UPDATER_EMULATOR
+        argv.push_back(UPDATER_EMULATOR);
+#endif
+        argv.push_back(UPDATER_CLI);
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
 };
 
 // A bench file in a fresh folder, and what the stand-in leaves beside it.
@@ -206,7 +130,7 @@ std::vector<std::uint8_t> Updated(const sim::DeviceSetup& setup)
     std::int16_t abort = 0;
     UnscrambleImage(store, row->deviceType, row->imageLength, resource, image, abort);
     const sim::SimDevice fresh(setup);
-    return bench::MemoryAfterUpdate(*row, setup.installedVersion, fresh.memory, image);
+    return sim::MemoryAfterUpdate(*row, setup.installedVersion, fresh.memory, image);
 }
 
 std::vector<std::uint8_t> Untouched(const sim::DeviceSetup& setup)
@@ -427,6 +351,12 @@ TEST_F(CliTest, TwoCopiesOnTwoBoxesAndAThirdFindsThemBusy)
     EXPECT_THAT(
         third.err,
         HasSubstr("Talvora Device Programmer: busy, another program has it open; skipped."));
+    // The details below "Hardware Not Present" say the boxes are in use, although libftdi1,
+    // the last driver tried, does not see the stand-in's boxes on the USB bus.
+    EXPECT_THAT(third.err, HasSubstr("Every Talvora Device Programmer found is in use by another "
+                                     "program (another copy of Updater, perhaps): let it finish "
+                                     "or close it, and start Updater again.\n"));
+    EXPECT_THAT(third.err, Not(HasSubstr("No FTDI device is connected")));
     const Result first = a.Wait(), second = b.Wait();
     EXPECT_EQ(first.exit, 0) << first.err;
     EXPECT_EQ(second.exit, 0) << second.err;

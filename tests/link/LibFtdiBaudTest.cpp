@@ -1,6 +1,7 @@
-// The libftdi backend without hardware. Above all its baud-rate rule: the chip runs at exactly
-// the requested rate whether or not a bit mode (the box's CBUS bit-bang, mask 0x44 mode 0x20)
-// was set before the rate. Then opening, handles, and its libusb time-outs.
+// The libftdi backend without hardware. Its baud-rate rule against libftdi's own divisor
+// arithmetic: the chip runs at exactly the requested rate whether or not a bit mode (the box's
+// CBUS bit-bang, mask 0x44 mode 0x20) was set before the rate (the USB tests check the divisor
+// as it reaches the chip). Then opening, handles, and its libusb time-outs.
 #include "link/LibFtdiD2xx.h"
 
 #include <gtest/gtest.h>
@@ -34,22 +35,16 @@ class LibFtdiBaudRule : public ::testing::TestWithParam<BaudCase>
 {
 };
 
-// The rate libftdi programs once the rule is applied: its own "* 4" only happens if the flag
-// it sees is set.
+#if defined(__linux__)
+// The rate libftdi programs once the rule is applied: libftdi's ftdi_set_baudrate multiplies
+// its argument by 4 when the bit-bang flag it sees is set.
 std::int64_t RateProgrammed(const BaudCase& c)
 {
     const LibFtdiBaudCall call = PlanLibFtdiBaudRate(c.requested, c.bitbangActive);
     const bool flagSeen = c.bitbangActive && !call.clearBitbangFlag;
-    return LibFtdiScaledBaud(call.argument, flagSeen);
+    return flagSeen ? std::int64_t{call.argument} * 4 : std::int64_t{call.argument};
 }
 
-TEST_P(LibFtdiBaudRule, ChipRunsAtTheRequestedRate)
-{
-    const BaudCase c = GetParam();
-    EXPECT_EQ(RateProgrammed(c), static_cast<std::int64_t>(c.requested));
-}
-
-#if defined(__linux__)
 // libftdi exports its divisor calculation for its own unit tests; when present, it tells the
 // baud rate the chip really runs at for the rate libftdi programs.
 using ConvertBaudrate = int (*)(int baudrate, ftdi_context* ftdi, unsigned short* value,
@@ -82,15 +77,6 @@ TEST_P(LibFtdiBaudRule, LibftdisDivisorGivesTheRequestedRate)
     EXPECT_EQ(ChipRate(convert, RateProgrammed(c)), static_cast<int>(c.requested));
 }
 
-TEST(LibFtdiBaudRule, LibftdisDivisorForTheNaiveMappingIsFourTimesTooFast)
-{
-    const ConvertBaudrate convert = FindConvert();
-    if (convert == nullptr)
-        GTEST_SKIP() << "this libftdi does not export convert_baudrate_UT_export";
-    EXPECT_EQ(ChipRate(convert, LibFtdiScaledBaud(111111, true)), 444444);
-}
-#endif
-
 INSTANTIATE_TEST_SUITE_P(Rates, LibFtdiBaudRule,
                          ::testing::Values(BaudCase{111111, false}, BaudCase{111111, true},
                                            BaudCase{125000, false}, BaudCase{125000, true},
@@ -100,19 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, LibFtdiBaudRule,
                              return std::to_string(info.param.requested) +
                                     (info.param.bitbangActive ? "_AfterBitMode" : "_Uart");
                          });
-
-TEST(LibFtdiBaudRule, NaiveMappingWouldRunAtFourTimesTheRate)
-{
-    // What passing the rate straight to ftdi_set_baudrate after SetBitMode(0x44, 0x20) does.
-    EXPECT_EQ(LibFtdiScaledBaud(111111, true), 444444);
-    EXPECT_EQ(LibFtdiScaledBaud(125000, true), 500000);
-    // The rule keeps the argument and neutralises the flag instead of dividing by 4, which
-    // could not express 111111 (not a multiple of 4).
-    const LibFtdiBaudCall call = PlanLibFtdiBaudRate(111111, true);
-    EXPECT_EQ(call.argument, 111111);
-    EXPECT_TRUE(call.clearBitbangFlag);
-    EXPECT_FALSE(PlanLibFtdiBaudRate(111111, false).clearBitbangFlag);
-}
+#endif
 
 TEST(LibFtdiD2xx, OpenOfAnAbsentDescriptionIsNotFound)
 {
@@ -160,11 +134,11 @@ TEST(LibFtdiD2xx, EveryCallOnANullOrUnknownHandleIsInvalidHandle)
 
 TEST(LibUsbTimeouts, FollowTheD2xxTimeoutsButNeverCutATransfer)
 {
-    // The program's settings: read time-out 500 ms, latency 2 ms, 1024-byte IN transfers,
+    // The link's settings: read time-out 250 ms, latency 2 ms, 1024-byte IN transfers,
     // full-speed 64-byte packets.
-    const int usual = LibUsbReadTimeoutMs(500, 2, 1024, 64);
-    EXPECT_GE(usual, 500);
-    EXPECT_LE(usual, 500 + 200); // not far past the read time-out
+    const int usual = LibUsbReadTimeoutMs(250, 2, 1024, 64);
+    EXPECT_GE(usual, 250);
+    EXPECT_LE(usual, 250 + 200); // not far past the read time-out
     // A short read time-out never goes below what a streaming transfer may take:
     // (1024/64 + 1) packets, each sent at the latest after one latency period.
     EXPECT_GE(LibUsbReadTimeoutMs(10, 16, 1024, 64), 17 * 16);

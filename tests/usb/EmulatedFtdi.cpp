@@ -70,11 +70,9 @@ const char* ChipName(ChipType type)
 EmulatedChip::EmulatedChip(const ChipSetup& setup, const sim::DeviceSetup& device, int busNumber,
                            int deviceNumber)
     : setup_(setup), device_(std::make_unique<sim::SimDevice>(device)), bus_(busNumber),
-      devnum_(deviceNumber)
+      devnum_(deviceNumber), driverBound_(setup.kernelDriver)
 {
     if (setup_.productId == 0) setup_.productId = setup_.type == ChipType::FT232R ? 0x6001 : 0x6015;
-    // A busy chip is claimed by another program through usbfs.
-    driverBound_ = true;
 }
 
 EmulatedChip::~EmulatedChip()
@@ -486,7 +484,9 @@ bool EmulatedChip::HandleIoctl(UMockdevIoctlClient* client)
         UMockdevIoctlData* d =
             umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_getdriver), nullptr);
         auto* g = reinterpret_cast<usbdevfs_getdriver*>(d->data);
-        const char* name = setup_.busy ? "usbfs" : driverBound_ ? "ftdi_sio" : nullptr;
+        // A program's claim, another's (busy) or one made through this testbed by any process,
+        // shows as the kernel's usbfs driver.
+        const char* name = setup_.busy || claimed_ ? "usbfs" : driverBound_ ? "ftdi_sio" : nullptr;
         if (name != nullptr) std::snprintf(g->driver, sizeof g->driver, "%s", name);
         umockdev_ioctl_data_unref(d);
         Complete(client, name ? 0 : -1, name ? 0 : ENODATA);
@@ -764,8 +764,10 @@ EmulatedChip& EmulatedBus::Add(const ChipSetup& setup, const sim::DeviceSetup& d
                   "A: devnum=%d\\n\n"
                   "A: bConfigurationValue=1\\n\n"
                   "A: speed=12\\n\n"
+                  "A: product=%s\\n\n"
                   "H: descriptors=%s\n",
-                  port, port + 1, port + 1, port + 1, port + 1, chip.Descriptors().c_str());
+                  port, port + 1, port + 1, port + 1, port + 1, setup.product.c_str(),
+                  chip.Descriptors().c_str());
     if (!umockdev_testbed_add_from_string(testbed_, text, &error))
     {
         const std::string message = error ? error->message : "unknown error";

@@ -18,9 +18,10 @@
 //   hears only noise and stays silent); its replies come back to the receive buffer. The
 //   Serial Link hands every byte sent back as an echo.
 // - A busy chip (another program holds it) refuses to be claimed. A denied chip's node cannot
-//   be opened (mode 000; for root only inside a NoFileAccessOverride). The kernel's serial driver
-//   is bound to every chip until it is detached. An unplugged chip answers ENODEV, and the
-//   transfers in flight end as the kernel ends them when a device goes.
+//   be opened (mode 000; for root only inside a NoFileAccessOverride); sysfs still shows its
+//   product string, as the kernel publishes it. The kernel's serial driver is bound to every
+//   chip (unless its setup says not) until it is detached. An unplugged chip answers ENODEV, and
+//   the transfers in flight end as the kernel ends them when a device goes.
 #pragma once
 
 #include "sim/SimBox.h"
@@ -57,8 +58,9 @@ struct ChipSetup
     std::string serial = "TV0001";
     // What the chip is wired to: the line rate, the echo and the handshake of that box.
     sim::BoxKind box = sim::BoxKind::DeviceProgrammer;
-    bool busy = false;   // another program has claimed it
-    bool denied = false; // the user may not open its node (no udev rule grants access)
+    bool busy = false;        // another program has claimed it
+    bool denied = false;      // the user may not open its node (no udev rule grants access)
+    bool kernelDriver = true; // ftdi_sio bound to it, as the kernel does when a chip arrives
 };
 
 // One vendor request as it reached the chip.
@@ -150,7 +152,7 @@ private:
     mutable std::mutex mutex_;
     bool unplugged_ = false;
     bool claimed_ = false;
-    bool driverBound_ = true;
+    bool driverBound_ = true; // ftdi_sio holds the interface
     bool cts_ = true;
     bool flowRtsCts_ = false;
     int dropCtsAt_ = -1;

@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-namespace updater::bench
+namespace updater::workbench
 {
 namespace
 {
@@ -76,20 +76,39 @@ TEST(Soak, ASchedulesSeedReplaysIt)
     EXPECT_EQ(ra.messages, rb.messages);
 }
 
-// The soak found this schedule on the program that took the identification read once: wire
-// noise while "Find Device" read the identification flipped the same bit of a Type L
-// transmitter module's type byte and of the checksum, and another type's firmware was written
-// and read back as "Flash Complete!". The confirming read refuses it.
-TEST(Soak, TheNoiseScheduleThatFoundCompensatingErrorsIsRefusedAtFindDevice)
+// Schedules whose wire noise once led to a false "Flash Complete!", replayed: two bit errors
+// cancelling in one checksum.
+TEST(Soak, TheNoiseSchedulesThatFoundFalseCompletionsNoLongerComplete)
 {
+    struct Case
+    {
+        const char* what;
+        std::uint64_t seed;
+        std::uint8_t typeCode;
+        bool identified;
+        const char* message;
+    };
+    const Case cases[] = {
+        // The same bit of a Type L transmitter module's type byte and of the checksum: another
+        // type's firmware was written. The confirming identification read refuses it.
+        {"identification", 0x43cbda100b9c400bull, 129, false, "Read Error: Error reading device!"},
+        // A lower-block write stored in the upper block, already read back: the upper block's
+        // read-back once more at the end finds it.
+        {"stray write", 0x453cc9e34c4ea06cull, 7, true,
+         "Write Failure!: Device write error!  Data is corrupted!"},
+    };
     BuiltInImages store;
-    const Schedule s = MakeSchedule(0x43cbda100b9c400bull);
-    ASSERT_EQ(s.device.typeCode, 129);
-    ASSERT_GT(s.faults.bitErrorRate, 0.0);
-    const RunOutcome r = RunSchedule(s, store);
-    EXPECT_EQ(r.violation, "");
-    EXPECT_FALSE(r.identified);
-    EXPECT_EQ(r.messages, std::vector<std::string>{"Read Error: Error reading device!"});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Schedule s = MakeSchedule(c.seed);
+        ASSERT_EQ(s.device.typeCode, c.typeCode);
+        ASSERT_GT(s.faults.bitErrorRate, 0.0);
+        const RunOutcome r = RunSchedule(s, store);
+        EXPECT_EQ(r.violation, "");
+        EXPECT_EQ(r.identified, c.identified);
+        EXPECT_EQ(r.messages, std::vector<std::string>{c.message});
+    }
 }
 
 // Every robustness run is held to the promises like a soak run, counted in the last line and
@@ -130,4 +149,4 @@ TEST(Soak, BadOptionsSayWhy)
 }
 
 } // namespace
-} // namespace updater::bench
+} // namespace updater::workbench
