@@ -4,6 +4,7 @@
 #include "frontend/frmStart.h"
 
 #include <QApplication>
+#include <QIcon>
 
 namespace updater
 {
@@ -11,6 +12,8 @@ namespace updater
 int RunUpdater(QApplication& app, const std::function<D2xx&()>& driver, const ImageStore& store,
                SupportLog& log)
 {
+    // Every window of the program, the message boxes included, shows the program's icon.
+    QApplication::setWindowIcon(frmStart::WindowIcon(store));
     InstanceLock lock;
     switch (lock.TryAcquire())
     {

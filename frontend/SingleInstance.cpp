@@ -1,5 +1,7 @@
 #include "frontend/SingleInstance.h"
 
+#include "frontend/RunUpdater.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -115,8 +117,8 @@ QString AlreadyRunningText(const QString& executablePath)
 
 void ShowAlreadyRunning(const QString& executablePath)
 {
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
-                    AlreadyRunningText(executablePath), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, AlreadyRunningText(executablePath),
+                    QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();

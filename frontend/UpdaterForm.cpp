@@ -29,6 +29,8 @@ bool UpdaterForm::Form_Load()
     {
         // The driver, and the library it was loaded from where that tells more (Windows).
         std::string driver = f.Link.Driver().Name();
+        if (const std::string version = f.Link.Driver().Version(); !version.empty())
+            driver += " " + version;
         if (const std::string at = f.Link.Driver().Location(); !at.empty())
             driver += " (" + at + ")";
         LogLine(f.Link.Log(), "start: Updater v%d.%d, driver %s, box %s", kVersionMajor,
@@ -71,13 +73,19 @@ void UpdaterForm::Button_Click(int index)
     {
         flashing_ = true;
         const auto start = std::chrono::steady_clock::now();
+        const double waitedBefore = f.Ui.WaitingSeconds();
+        f.BoxLostLogged = false;
         const std::uint32_t frames = f.Link.FramesSent;
         FlashDevice(f);
         flashing_ = false;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        LogLine(f.Link.Log(), "flash end: %s, %u exchanges, %.2f s",
-                f.AbortFlag == 0 ? msg::kFlashComplete : "failed", f.Link.FramesSent - frames,
-                took.count());
+        const double waited = f.Ui.WaitingSeconds() - waitedBefore;
+        LogLine(f.Link.Log(),
+                "flash end: %s, %u exchanges, %.2f s at work, %.2f s waiting for the user",
+                f.AbortFlag == 0    ? msg::kFlashComplete
+                : f.Link.IsClosed() ? "stopped, the window was closed"
+                                    : "failed",
+                f.Link.FramesSent - frames, took.count() - waited, waited);
         if (f.AbortFlag != 0)
         {
             ShowIdle();

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QEventLoop>
 #include <QFontMetricsF>
 #include <QIcon>
@@ -15,8 +16,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 
@@ -33,7 +36,7 @@ constexpr const char* kStatusHelp = "What the updater is doing, or how the last 
 // questions only between two exchanges with the device (or not at all while a device is
 // identified), so the reader falls behind and drops a focus it reaches after a newer one: this
 // lead lets it read "Checking Device..." and "Flashing device..." as they begin.
-constexpr int kScreenReaderLeadMs = 300;
+constexpr int kScreenReaderLeadMs = 500;
 
 QPixmap PixmapOf(std::optional<ByteView> bytes, const char* format)
 {
@@ -131,13 +134,7 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
                         buttons_[2], progress_, deviceName_, buttons_[3]};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
-    // The 32 x 32 image doubled pixel by pixel serves the title bar and task switcher at scale
-    // factors up to 4, where a 32-pixel source would otherwise be blurred up by the desktop.
-    QIcon icon;
-    for (int size : {16, 32}) icon.addPixmap(PixmapOf(store_.Icon(size), "PNG"));
-    if (const QPixmap large = PixmapOf(store_.Icon(32), "PNG"); !large.isNull())
-        for (int factor : {2, 4}) icon.addPixmap(large.scaled(large.size() * factor));
-    setWindowIcon(icon);
+    setWindowIcon(WindowIcon(store_));
 
     // The style draws the focus frame only once the focus has moved by keyboard in this
     // window; the focus here moves with the update, so it is marked from the start.
@@ -146,8 +143,26 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
 
 frmStart::~frmStart() = default;
 
+QIcon frmStart::WindowIcon(const ImageStore& store)
+{
+    // The 32 x 32 image doubled pixel by pixel serves the title bar and task switcher at scale
+    // factors up to 4, where a 32-pixel source would otherwise be blurred up by the desktop.
+    QIcon icon;
+    for (int size : {16, 32}) icon.addPixmap(PixmapOf(store.Icon(size), "PNG"));
+    if (const QPixmap large = PixmapOf(store.Icon(32), "PNG"); !large.isNull())
+        for (int factor : {2, 4}) icon.addPixmap(large.scaled(large.size() * factor));
+    return icon;
+}
+
 bool frmStart::Start()
 {
+    // What a helper needs to know of the system before anything else.
+    LogLine(link_.Log(), "system: %s, %s, %s %s %s, Qt %s",
+            QDate::currentDate().toString(Qt::ISODate).toUtf8().constData(),
+            QSysInfo::prettyProductName().toUtf8().constData(),
+            QSysInfo::kernelType().toUtf8().constData(),
+            QSysInfo::kernelVersion().toUtf8().constData(),
+            QSysInfo::currentCpuArchitecture().toUtf8().constData(), qVersion());
     if (!form_.Form_Load()) return false;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
     {
@@ -287,7 +302,7 @@ bool frmStart::ConfirmCloseDuringFlash()
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    WaitFor(box);
     askingToClose_ = false;
     LogLine(link_.Log(), "question: %s: %s", box.windowTitle().toUtf8().constData(),
             box.clickedButton() == close ? "Close Anyway" : "Keep Flashing");
@@ -418,7 +433,15 @@ void frmStart::MessageBoxWithDetails(const std::string& title, const std::string
                     QString::fromStdString(text), QMessageBox::Ok, unloaded_ ? nullptr : this);
     box.setWindowModality(Qt::ApplicationModal);
     if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
+    WaitFor(box);
+}
+
+void frmStart::WaitFor(QDialog& box)
+{
+    const auto start = std::chrono::steady_clock::now();
     box.exec();
+    waitingSeconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void frmStart::Yield()

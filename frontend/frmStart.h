@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <array>
 
+class QIcon;
 class QLabel;
 class QPushButton;
 
@@ -43,6 +44,7 @@ public:
                                const std::string& details) override;
     void Yield() override;
     void UnloadWindow() override;
+    double WaitingSeconds() const override { return waitingSeconds_; }
 
     // For tests and the bench.
     UpdaterForm& Form() { return form_; }
@@ -54,6 +56,9 @@ public:
     FlashProgressBar* ProgressBar() const { return progress_; }
     int ShownPicture() const { return shownPicture_; }
     bool Unloaded() const { return unloaded_; }
+
+    // The program's icon, for the window and every message box.
+    static QIcon WindowIcon(const ImageStore& store);
 
     // Window geometry: twips of the client area, 15 twips to a pixel.
     static QRect FromTwips(int left, int top, int width, int height);
@@ -97,6 +102,8 @@ private:
     void Unload();
     // Asked when the window is closed during a flash: true to close anyway.
     bool ConfirmCloseDuringFlash();
+    // Runs `box` until the user answers it, counting the time as waiting.
+    void WaitFor(QDialog& box);
 
     TPRModule link_;
     UpdaterForm form_;
@@ -114,6 +121,7 @@ private:
     bool unloaded_ = false;
     bool closedDuringAction_ = false;
     bool askingToClose_ = false;
+    double waitingSeconds_ = 0; // spent in message boxes and questions
 };
 
 } // namespace updater

@@ -12,7 +12,9 @@ int main(int argc, char** argv)
     updater::WindowApplication window(argc, argv);
     if (const auto status = updater::RefuseArguments(argc, argv)) return *status;
     QApplication& app = window.App();
-    QApplication::setApplicationName(updater::kApplicationTitle);
+    // On X11 the program's name is the windows' class (WM_CLASS), which the desktop entry names
+    // as its StartupWMClass: docks and task switchers link the window to its menu entry by it.
+    QApplication::setApplicationName("talvora-updater");
     // The installed desktop entry's name: lets the desktop match the window to its menu entry
     // and icon.
     QGuiApplication::setDesktopFileName("com.talvora.updater");

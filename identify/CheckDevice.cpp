@@ -129,9 +129,34 @@ struct Identification
     bool rfAsked = false;
     std::uint8_t rfMajor = 0, rfMinor = 0;
     bool imageVersion = false; // the built-in image's version was read
+    bool logged = false;       // its support log line is written
 };
 
 void Identify(FormState& f, Identification& id);
+
+// The support log's line of what was identified, once the identification read was taken;
+// written once, before any refusal it leads to, so that the log keeps the order things happened.
+void LogIdentified(FormState& f, Identification& id)
+{
+    if (!id.read || id.logged) return;
+    id.logged = true;
+    char rf[16] = "not asked", image[16] = "none";
+    if (id.rfAsked) std::snprintf(rf, sizeof rf, "%u.%u", id.rfMajor, id.rfMinor);
+    if (id.imageVersion)
+        std::snprintf(image, sizeof image, "v%s", FormatVersion(f.ImageVersion).c_str());
+    const std::string name =
+        f.DeviceType != 0 ? " (" + f.DeviceDisplayName + ")" : std::string(" (no such device)");
+    LogLine(f.Link.Log(), "identified: type %u%s, installed v%s, image %s, hardware %u, RF %s",
+            f.TypeCode, name.c_str(), FormatVersion(f.InstalledVersion).c_str(), image,
+            f.HardwareCode, rf);
+}
+
+// A failure after the identification read: what was identified is logged before its message.
+void Refuse(FormState& f, Identification& id, void (*failure)(FormState&))
+{
+    LogIdentified(f, id);
+    failure(f);
+}
 } // namespace
 
 bool AcceptedRfPair(std::uint8_t major, std::uint8_t minor)
@@ -144,13 +169,7 @@ void CheckDevice(FormState& f)
 {
     Identification id;
     Identify(f, id);
-    if (!id.read) return;
-    char rf[16] = "not asked", image[16] = "none";
-    if (id.rfAsked) std::snprintf(rf, sizeof rf, "%u.%u", id.rfMajor, id.rfMinor);
-    if (id.imageVersion)
-        std::snprintf(image, sizeof image, "v%s", FormatVersion(f.ImageVersion).c_str());
-    LogLine(f.Link.Log(), "identified: type %u, installed v%s, image %s, hardware %u, RF %s",
-            f.TypeCode, FormatVersion(f.InstalledVersion).c_str(), image, f.HardwareCode, rf);
+    LogIdentified(f, id);
 }
 
 namespace
@@ -207,9 +226,10 @@ void Identify(FormState& f, Identification& id)
     {
         const std::int32_t top = 2 * f.ImageLength - 16;
         AssignRequest(link, "RM", top);
-        if (!Exchange(link, 19)) return ReadError(f);
-        if (!link.RxStartsWith("RM") || !ReplyChecksumOk(link, top, 16)) return ReadError(f);
-        if (!Purge(f)) return UsbFailure(f); // the reply's trailing byte
+        if (!Exchange(link, 19)) return Refuse(f, id, ReadError);
+        if (!link.RxStartsWith("RM") || !ReplyChecksumOk(link, top, 16))
+            return Refuse(f, id, ReadError);
+        if (!Purge(f)) return Refuse(f, id, UsbFailure); // the reply's trailing byte
         if (!ConfirmRead(f, top, 19, 19)) return;
         DecodeReply(link, 3, 18);
         const std::uint8_t p17 = link.Rx(17), p18 = link.Rx(18);
@@ -219,29 +239,29 @@ void Identify(FormState& f, Identification& id)
             f.InstalledVersion = 0;
     }
 
-    if (!Purge(f)) return UsbFailure(f);
-    if (f.HardwareCode == kNoFlashableCpu) return NoFlashableCpu(f);
-    if (!Purge(f)) return UsbFailure(f);
+    if (!Purge(f)) return Refuse(f, id, UsbFailure);
+    if (f.HardwareCode == kNoFlashableCpu) return Refuse(f, id, NoFlashableCpu);
+    if (!Purge(f)) return Refuse(f, id, UsbFailure);
 
     // RF firmware query; the expanders 32 to 34 have no RF part to ask.
     if (!SkipsRfQuery(f.TypeCode))
     {
         AssignRequest(link, "IF");
-        if (!Exchange(link, 6)) return ReadError(f);
+        if (!Exchange(link, 6)) return Refuse(f, id, ReadError);
         // The pair has no checksum, and one flipped bit turns a refused pair into an accepted
         // one: it is asked again, and the letters and the pair must come back the same.
         const auto first = link.RxBuffer;
         AssignRequest(link, "IF");
         if (!Exchange(link, 6) ||
             !std::equal(first.begin(), first.begin() + 4, link.RxBuffer.begin()))
-            return ReadError(f);
+            return Refuse(f, id, ReadError);
         id.rfAsked = true;
         id.rfMajor = link.Rx(3);
         id.rfMinor = link.Rx(4);
-        if (!AcceptedRfPair(link.Rx(3), link.Rx(4))) return RfFirmwareFailure(f);
+        if (!AcceptedRfPair(link.Rx(3), link.Rx(4))) return Refuse(f, id, RfFirmwareFailure);
     }
 
-    if (f.DeviceType == 0) return NotSupported(f);
+    if (f.DeviceType == 0) return Refuse(f, id, NotSupported);
 
     // A device whose picture the program does not carry shows the idle picture instead.
     f.Ui.ShowPicture(f.Store.Bitmap(f.PictureId) ? f.PictureId : kIdlePicture);
@@ -250,10 +270,10 @@ void Identify(FormState& f, Identification& id)
     // The version the update installs, read from the built-in image. Without an image for the
     // device there is nothing to install: refuse it, and read no version byte.
     UnscrambleImage(f);
-    if (f.AbortFlag != 0) return NotSupported(f);
+    if (f.AbortFlag != 0) return Refuse(f, id, NotSupported);
     const std::size_t versionIndex =
         f.HardwareCode <= 14 ? 34 : 2 * static_cast<std::size_t>(f.ImageLength) - 2;
-    if (versionIndex >= f.ImageData.size()) return NotSupported(f);
+    if (versionIndex >= f.ImageData.size()) return Refuse(f, id, NotSupported);
     f.ImageVersion = DecodeDeviceByte(f.ImageData[versionIndex]);
     id.imageVersion = true;
 

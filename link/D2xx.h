@@ -93,6 +93,9 @@ public:
     // Where the driver's library was loaded from, for the support log; empty when that says
     // nothing more than the name.
     virtual std::string Location() const { return {}; }
+    // The driver library's own version ("1.5", "1.4.27"), for the support log; empty when the
+    // library does not say.
+    virtual std::string Version() const { return {}; }
 
     // --- Beyond the D2XX calls: the driver choice and what is said when no box opens ---
     // Moves on to the next driver the system has, so that the link can try the three boxes

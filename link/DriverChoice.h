@@ -37,6 +37,7 @@ public:
     // The driver in use.
     std::string Name() const override { return InUse().Name(); }
     std::string Location() const override { return InUse().Location(); }
+    std::string Version() const override { return InUse().Version(); }
     bool NextDriver() override;
     // What the driver in use sees (or, when it cannot look, the first that can), with the
     // names of the drivers tried so far.

@@ -491,4 +491,10 @@ FtStatus LibFtdiD2xx::Close(FtHandle h)
     return FT_OK;
 }
 
+std::string LibFtdiD2xx::Version() const
+{
+    const ftdi_version_info info = ftdi_get_library_version();
+    return info.version_str ? info.version_str : "";
+}
+
 } // namespace updater

@@ -79,6 +79,7 @@ public:
     FtStatus Close(FtHandle h) override;
 
     std::string Name() const override { return "libftdi1"; }
+    std::string Version() const override;
     BusSurvey Survey() override; // the USB bus as libusb sees it
     FtStatus OpenBySerial(const char* description, const char* serial, FtHandle* handle) override;
     std::string SerialNumber(FtHandle h) override;

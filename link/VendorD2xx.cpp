@@ -68,6 +68,7 @@ extern "C"
     using FtGetDeviceInfoDetail = std::uint32_t(UPDATER_D2XX_CALL*)(
         std::uint32_t index, std::uint32_t* flags, std::uint32_t* type, std::uint32_t* id,
         std::uint32_t* locationId, char* serial, char* description, void** handle);
+    using FtGetLibraryVersion = std::uint32_t(UPDATER_D2XX_CALL*)(std::uint32_t* version);
 }
 
 constexpr std::uint32_t kFlagOpened = 1; // FT_FLAGS_OPENED: another process has it open
@@ -152,6 +153,7 @@ struct VendorD2xx::Api
     FtGetDeviceInfo getDeviceInfo = nullptr;
     FtCreateDeviceInfoList createDeviceInfoList = nullptr;
     FtGetDeviceInfoDetail getDeviceInfoDetail = nullptr;
+    FtGetLibraryVersion getLibraryVersion = nullptr;
 };
 
 std::unique_ptr<VendorD2xx> VendorD2xx::Load(const char* libraryName)
@@ -185,12 +187,26 @@ std::unique_ptr<VendorD2xx> VendorD2xx::Load(const char* libraryName)
     Resolve(library, "FT_GetDeviceInfo", api->getDeviceInfo);
     Resolve(library, "FT_CreateDeviceInfoList", api->createDeviceInfoList);
     Resolve(library, "FT_GetDeviceInfoDetail", api->getDeviceInfoDetail);
+    Resolve(library, "FT_GetLibraryVersion", api->getLibraryVersion);
     return std::unique_ptr<VendorD2xx>(new VendorD2xx(library, std::move(api)));
 }
 
 VendorD2xx::VendorD2xx(void* library, std::unique_ptr<Api> api)
     : library_(library), location_(LibraryLocation(library)), api_(std::move(api))
 {
+}
+
+std::string VendorD2xx::Version() const
+{
+    // 0x00MMmmbb, each part two decimal digits in hex (BCD): 0x00010427 is 1.4.27.
+    std::uint32_t version = 0;
+    if (api_->getLibraryVersion == nullptr || api_->getLibraryVersion(&version) != FT_OK) return {};
+    const auto part = [&](int shift)
+    {
+        const unsigned byte = (version >> shift) & 0xFF;
+        return std::to_string((byte >> 4) * 10 + (byte & 0x0F));
+    };
+    return part(16) + "." + part(8) + "." + part(0);
 }
 
 VendorD2xx::~VendorD2xx()

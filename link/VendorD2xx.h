@@ -64,6 +64,8 @@ public:
     {
         return location_;
     }
+    // With FT_GetLibraryVersion.
+    std::string Version() const override;
 
 private:
     struct Api; // the resolved function pointers

@@ -47,6 +47,9 @@ public:
     virtual void Yield() = 0;
     // Closes the window (which closes the link); the program ends once the action unwinds.
     virtual void UnloadWindow() = 0;
+    // Seconds spent so far waiting for the user to answer a message or a question, for the
+    // support log: a flash's work time leaves them out.
+    virtual double WaitingSeconds() const { return 0; }
 };
 
 } // namespace updater

@@ -54,6 +54,9 @@ struct FormState
     std::uint8_t FrameChecksum = 0;
     std::int32_t WriteFrameSize = 0;
     std::int32_t VerifyFrameSize = 0;
+    // The support log has said that the box was lost: the attempts after it fail the same way
+    // and are not logged one by one.
+    bool BoxLostLogged = false;
 };
 
 // Runs the image store's unscrambling on this state's DeviceType, ImageLength, ResourceData,

@@ -71,11 +71,15 @@ TEST(SupportLog, StartIdentificationAndTheEndOfACleanFlash)
     EXPECT_EQ(b.log.lines[0], "start: Updater v5.8, driver simulated box, box Talvora Serial Link");
     const std::string image = upgrade.substr(upgrade.rfind('v') + 1);
     EXPECT_EQ(b.log.lines[1],
-              "identified: type 1, installed v2.1, image v" + image + ", hardware 10, RF 32.24");
+              "identified: type 1 (8 channel KB receiver), installed v2.1, image v" + image +
+                  ", hardware 10, RF 32.24");
     EXPECT_TRUE(b.log.lines[2].starts_with("flash end: Flash Complete!, " + std::to_string(frames) +
                                            " exchanges, "))
         << b.log.lines[2];
-    EXPECT_TRUE(Shape(b.log.lines[2]).ends_with(".99 s")) << b.log.lines[2];
+    // The work time, and the time spent waiting for the user apart (none here).
+    EXPECT_TRUE(Shape(b.log.lines[2]).ends_with(".99 s at work, 9.99 s waiting for the user"))
+        << b.log.lines[2];
+    EXPECT_TRUE(b.log.lines[2].ends_with(", 0.00 s waiting for the user")) << b.log.lines[2];
 }
 
 TEST(SupportLog, ARefusedIdentificationIsLoggedWithWhatWasRead)
@@ -87,8 +91,9 @@ TEST(SupportLog, ARefusedIdentificationIsLoggedWithWhatWasRead)
     b.link.SetLog(log);
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
-    EXPECT_THAT(log.lines, ElementsAre(::testing::_, "identified: type 1, installed v2.1, image "
-                                                     "none, hardware 10, RF 31.5"));
+    EXPECT_THAT(log.lines, ElementsAre(::testing::_, "identified: type 1 (8 channel KB receiver), "
+                                                     "installed v2.1, image none, hardware 10, "
+                                                     "RF 31.5"));
 }
 
 // A change to the first `count` exchanges of this command at this address.
@@ -139,34 +144,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Word-addressed blocks (type 1: the default family).
         AttemptCase{"BlockRefused", 1, "WM", 100, kRefuse,
-                    "attempt failed: WM 100 not acknowledged, 49 of 50 attempts left"},
+                    "attempt failed: WM 0x0064 not acknowledged, 49 of 50 attempts left"},
         AttemptCase{
             "BlockNoReply", 1, "WM", 3072, [](Exchange& ex) { ex.reply.clear(); },
-            "attempt failed: WM 3072 no reply (Read got 0 of 3 bytes, then nothing within the "
+            "attempt failed: WM 0x0C00 no reply (Read got 0 of 3 bytes, then nothing within the "
             "time-out), 49 of 50 attempts left"},
         AttemptCase{
             "BlockShortAck", 1, "WM", 3076, [](Exchange& ex) { ex.reply.resize(1); },
-            "attempt failed: WM 3076 short reply (Read got 1 of 3 bytes, then nothing within the "
+            "attempt failed: WM 0x0C04 short reply (Read got 1 of 3 bytes, then nothing within the "
             "time-out), 49 of 50 attempts left"},
         AttemptCase{"BlockLetters", 1, "RM", 3080, [](Exchange& ex) { ex.reply[1] = 'X'; },
-                    "attempt failed: RM 3080 wrong letters, 49 of 50 attempts left"},
+                    "attempt failed: RM 0x0C08 wrong letters, 49 of 50 attempts left"},
         AttemptCase{"BlockData", 1, "RM", 3084, [](Exchange& ex) { ex.reply[5] ^= 0x40; },
-                    "attempt failed: RM 3084 wrong data, 49 of 50 attempts left"},
+                    "attempt failed: RM 0x0C0C wrong data, 49 of 50 attempts left"},
         AttemptCase{"BlockChecksum", 1, "RM", 3088, [](Exchange& ex) { ex.reply[10] ^= 0x01; },
-                    "attempt failed: RM 3088 wrong checksum, 49 of 50 attempts left"},
+                    "attempt failed: RM 0x0C10 wrong checksum, 49 of 50 attempts left"},
         // Byte-addressed ranges (type 12: image 106 from byte 3072).
         AttemptCase{"RangeRefused", 12, "WM", 3136, kRefuse,
-                    "attempt failed: WM 3136 not acknowledged, 49 of 50 attempts left"},
-        AttemptCase{
-            "RangeShortRead", 12, "RM", 3088, [](Exchange& ex) { ex.reply.resize(9); },
-            "attempt failed: RM 3088 short reply (Read got 9 of 20 bytes, then nothing within the "
-            "time-out), 49 of 50 attempts left"},
+                    "attempt failed: WM 0x0C40 not acknowledged, 49 of 50 attempts left"},
+        AttemptCase{"RangeShortRead", 12, "RM", 3088, [](Exchange& ex) { ex.reply.resize(9); },
+                    "attempt failed: RM 0x0C10 short reply (Read got 9 of 20 bytes, then nothing "
+                    "within the "
+                    "time-out), 49 of 50 attempts left"},
         AttemptCase{"RangeLetters", 12, "RM", 3104, [](Exchange& ex) { ex.reply[0] = 'r'; },
-                    "attempt failed: RM 3104 wrong letters, 49 of 50 attempts left"},
+                    "attempt failed: RM 0x0C20 wrong letters, 49 of 50 attempts left"},
         AttemptCase{"RangeData", 12, "RM", 3120, [](Exchange& ex) { ex.reply[3] ^= 0x01; },
-                    "attempt failed: RM 3120 wrong data, 49 of 50 attempts left"},
+                    "attempt failed: RM 0x0C30 wrong data, 49 of 50 attempts left"},
         AttemptCase{"RangeChecksum", 12, "RM", 3136, [](Exchange& ex) { ex.reply[18] ^= 0x01; },
-                    "attempt failed: RM 3136 wrong checksum, 49 of 50 attempts left"}),
+                    "attempt failed: RM 0x0C40 wrong checksum, 49 of 50 attempts left"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A failure of the link itself is logged with the driver call that failed, its status and the
@@ -185,19 +190,20 @@ TEST(SupportLog, ALinkFailureNamesItsCallItsStatusAndItsBytes)
          [](SimulatedUpdater& b) {
              b.box.readStatuses = {FT_OK, FT_IO_ERROR};
          },
-         "attempt failed: WM 3072 read failed (Read returned FT_IO_ERROR (4) with 3 of 3 bytes), "
+         "attempt failed: WM 0x0C00 read failed (Read returned FT_IO_ERROR (4) with 3 of 3 bytes), "
          "49 of 50 attempts left"},
         {"whole reply, FT_OTHER_ERROR",
          [](SimulatedUpdater& b) {
              b.box.readStatuses = {FT_OK, FT_OTHER_ERROR};
          },
-         "attempt failed: WM 3072 read failed (Read returned FT_OTHER_ERROR (18) with 3 of 3 "
+         "attempt failed: WM 0x0C00 read failed (Read returned FT_OTHER_ERROR (18) with 3 of 3 "
          "bytes), 49 of 50 attempts left"},
         {"echo read failing", [](SimulatedUpdater& b) { b.box.readStatuses = {FT_OTHER_ERROR}; },
-         "attempt failed: WM 3072 send failed (echo Read returned FT_OTHER_ERROR (18) with 69 of "
+         "attempt failed: WM 0x0C00 send failed (echo Read returned FT_OTHER_ERROR (18) with 69 of "
          "69 bytes), 49 of 50 attempts left"},
         {"the next write takes nothing", [](SimulatedUpdater& b) { b.box.writeCounts = {0}; },
-         "attempt failed: WM 3136 send failed (Write took 0 of 69 bytes), 49 of 50 attempts left"},
+         "attempt failed: WM 0x0C40 send failed (Write took 0 of 69 bytes), 49 of 50 attempts "
+         "left"},
     };
     for (const auto& c : cases)
     {
@@ -227,11 +233,31 @@ TEST(SupportLog, AFailedFlashLeavesEveryAttemptAndItsEnd)
     EXPECT_EQ(b.ui.messages[0].title, "Write Failure!");
     ASSERT_EQ(b.log.lines.size(), 51u);
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(b.log.lines[i], "attempt failed: WM 3200 not acknowledged, " +
+        EXPECT_EQ(b.log.lines[i], "attempt failed: WM 0x0C80 not acknowledged, " +
                                       std::to_string(49 - i) + " of 50 attempts left");
     EXPECT_TRUE(Shape(b.log.lines[50]).starts_with("flash end: failed, 999 exchanges, "))
         << b.log.lines[50];
-    EXPECT_TRUE(b.log.lines[50].ends_with(" s")) << b.log.lines[50];
+    EXPECT_TRUE(Shape(b.log.lines[50]).ends_with(", 9.99 s at work, 9.99 s waiting for the user"))
+        << b.log.lines[50];
+}
+
+TEST(SupportLog, AnUnpluggedBoxIsSaidOnceWithTheDriversStatus)
+{
+    LoggedBench b(12);
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    b.log.lines.clear();
+    b.box.unplugAfterExchanges = static_cast<int>(b.Device().ExchangeCount()) + 300;
+    b.form.Button_Click(1);
+    ASSERT_EQ(b.ui.messages.size(), 1u);
+    ASSERT_EQ(b.log.lines.size(), 2u) << b.log.lines[0];
+    EXPECT_THAT(b.log.lines[0],
+                ::testing::AllOf(::testing::StartsWith("box lost: "),
+                                 ::testing::EndsWith(": Write returned FT_IO_ERROR (4, I/O error); "
+                                                     "the interface box is gone (unplugged?), the "
+                                                     "49 attempts left are not logged")));
+    EXPECT_EQ(b.log.lines[0].substr(13, 2), "0x") << "the frame's address in hex";
+    EXPECT_TRUE(b.log.lines[1].starts_with("flash end: failed, ")) << b.log.lines[1];
 }
 
 TEST(SupportLog, TheStreamSinkPrefixesTheTimeOfDay)

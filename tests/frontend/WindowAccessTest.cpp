@@ -19,6 +19,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <set>
 
 namespace updater
@@ -321,14 +323,34 @@ TEST(Announce, EachStatusReachesTheScreenReaderThroughTheFocusedControl)
 
 TEST(SupportLog, TheWindowLogsStartUpAndEveryMessageItShows)
 {
+    // The first line: today's date, the system and Qt's version.
+    char today[16];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+    const auto system = ::testing::AllOf(::testing::StartsWith(std::string("system: ") + today),
+                                         ::testing::EndsWith(std::string(", Qt ") + qVersion()));
+
     OkAnswerer answers;
     Window w(1, /*inProgrammingMode=*/false);
     ASSERT_TRUE(w.window.Start());
     w.window.Button(0)->click();
     EXPECT_THAT(w.log.lines,
-                ElementsAre("start: Updater v5.8, driver simulated box, box Talvora Device "
+                ElementsAre(system,
+                            "start: Updater v5.8, driver simulated box, box Talvora Device "
                             "Programmer",
                             "message: Check Device: No device detected!"));
+
+    // A refused device: what was identified comes before the refusal it led to.
+    w.log.lines.clear();
+    sim::DeviceSetup refused = Window::Setup(12, true);
+    refused.rfMajor = 31, refused.rfMinor = 5;
+    w.box.device = std::make_unique<sim::SimDevice>(refused);
+    w.window.Button(0)->click();
+    EXPECT_THAT(w.log.lines,
+                ElementsAre("identified: type 12 (6 channel Orix-AS receiver), installed v2.1, "
+                            "image none, hardware 10, RF 31.5",
+                            "message: RF Firmware Failure!: This device requires v3.x RF firmware "
+                            "upgrade!"));
 
     OkAnswerer none;
     sim::SimBox noBox(sim::BoxKind::None);
@@ -338,7 +360,7 @@ TEST(SupportLog, TheWindowLogsStartUpAndEveryMessageItShows)
     lonely.Link().SetLog(log);
     EXPECT_FALSE(lonely.Start());
     EXPECT_THAT(log.lines,
-                ElementsAre("start: Updater v5.8, driver simulated box, box none found",
+                ElementsAre(system, "start: Updater v5.8, driver simulated box, box none found",
                             "message: Hardware Not Present: Serial Link, TPR, or Telemetry "
                             "Station not found!"));
 }

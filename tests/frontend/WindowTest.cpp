@@ -290,6 +290,12 @@ TEST(Window, ClosingDuringAFlashAsksAndCloseAnywayClosesTheLinkAndSaysNothingMor
 {
     MessageBoxAnswerer answers("Close Anyway");
     Window w(BoxKind::DeviceProgrammer, Device(1));
+    struct : SupportLog
+    {
+        std::vector<std::string> lines;
+        void Line(std::string_view text) override { lines.emplace_back(text); }
+    } log;
+    w.window.Link().SetLog(log);
     bool finished = false;
     QObject::connect(&w.window, &frmStart::Finished, [&] { finished = true; });
     ASSERT_TRUE(w.window.Start());
@@ -305,6 +311,11 @@ TEST(Window, ClosingDuringAFlashAsksAndCloseAnywayClosesTheLinkAndSaysNothingMor
     EXPECT_EQ(w.box.log.back().name, "Close");
     EXPECT_THAT(answers.seen, ElementsAre(kCloseQuestion)) << "the question, and nothing more";
     EXPECT_THAT(answers.buttons, ElementsAre(QStringList{"Keep Flashing", "Close Anyway"}));
+    // The log says the decision and that the flash stopped: no failed attempts.
+    ASSERT_GE(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[log.lines.size() - 2], "question: Flash In Progress: Close Anyway");
+    EXPECT_TRUE(log.lines.back().starts_with("flash end: stopped, the window was closed, "))
+        << log.lines.back();
 }
 
 TEST(Window, KeepFlashingOrEscapeLetsTheFlashEndAsItWouldHave)
