@@ -68,7 +68,12 @@ std::string TableCodes()
 {
     std::string codes;
     for (const auto& row : DeviceTypeRows())
-        codes += (codes.empty() ? "" : " ") + std::to_string(row.key);
+    {
+        // Appended piece by piece: " " + std::to_string(...) makes GCC 12 warn (-Wrestrict)
+        // about its own inlined string code in optimised builds.
+        if (!codes.empty()) codes += ' ';
+        codes += std::to_string(row.key);
+    }
     return codes;
 }
 } // namespace
