@@ -4,6 +4,7 @@
 #include "advice/BoxAdvice.h"
 #include "identify/CheckDevice.h"
 #include "protocol/Messages.h"
+#include "sequences/FlashDevice.h"
 
 #include <ostream>
 

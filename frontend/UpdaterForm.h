@@ -50,7 +50,4 @@ private:
     bool flashing_ = false;
 };
 
-// "Flash Device": shows the progress bar and runs the update sequence of DeviceType.
-void FlashDevice(FormState& f);
-
 } // namespace updater

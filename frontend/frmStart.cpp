@@ -2,8 +2,10 @@
 
 #include "frontend/FlashProgressBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 #include <iostream>
@@ -24,6 +27,13 @@ namespace
 {
 constexpr int kTwipsPerPixel = 15;
 constexpr const char* kProgressHelp = "How much of the device has been written and read back";
+constexpr const char* kStatusHelp = "What the updater is doing, or how the last step ended";
+// How long the event loop runs, with a screen reader on, once the focus has moved to what an
+// action waits on and before the action goes on. The action answers the screen reader's
+// questions only between two exchanges with the device (or not at all while a device is
+// identified), so the reader falls behind and drops a focus it reaches after a newer one: this
+// lead lets it read "Checking Device..." and "Flashing device..." as they begin.
+constexpr int kScreenReaderLeadMs = 300;
 
 QPixmap PixmapOf(std::optional<ByteView> bytes, const char* format)
 {
@@ -82,7 +92,8 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
     status_->setObjectName("StatusText");
     status_->setGeometry(FromTwips(360, 2760, 3975, 255));
     status_->setAlignment(Qt::AlignCenter);
-    status_->setAccessibleDescription("What the updater is doing, or how the last step ended");
+    status_->setAccessibleDescription(kStatusHelp);
+    status_->setFocusPolicy(Qt::NoFocus); // focusable only while a device is identified
 
     const struct
     {
@@ -159,8 +170,10 @@ void frmStart::Button_Click(int index)
     // device...") is presented at once: an identification yields to the window nowhere else
     // before it ends. The other two buttons' changes are presented when they are complete.
     presentAtNextStatus_ = index == 0 || index == 1;
+    identifying_ = index == 0;
     form_.Button_Click(index);
     presentAtNextStatus_ = false;
+    identifying_ = false;
     if (unloaded_)
     {
         emit Finished(); // the window closed while the action ran
@@ -170,9 +183,10 @@ void frmStart::Button_Click(int index)
     Present();
 }
 
-QString frmStart::Announcement() const
+QString frmStart::Announcement(const QWidget* speaker) const
 {
     const QString device = deviceName_->text(), status = status_->text();
+    if (speaker == status_) return device; // the status line's name is the status itself
     return device.isEmpty() ? status : device + ". " + status;
 }
 
@@ -183,6 +197,8 @@ void frmStart::Present()
     QWidget* target = nullptr;
     if (progress_->isVisible())
         target = progress_;
+    else if (identifying_)
+        target = status_;
     else
         for (int index : {1, 3, 0})
             if (!buttons_[index]->isHidden() && buttons_[index]->isEnabled())
@@ -190,21 +206,36 @@ void frmStart::Present()
                 target = buttons_[index];
                 break;
             }
+    QWidget* const previous = speaker_;
     if (speaker_ != target) Silence();
     speaker_ = target;
     for (QPushButton* button : buttons_) button->setDefault(button == target);
     if (!target) return;
     // The description first: a screen reader speaks it with the control as the focus arrives,
     // or as a change of the control that has the focus.
-    const QString text = Announcement();
+    const QString text = Announcement(target);
     if (target->accessibleDescription() != text) target->setAccessibleDescription(text);
     setAttribute(Qt::WA_KeyboardFocusChange);
+    if (target == status_) status_->setFocusPolicy(Qt::TabFocus);
     if (focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
+    if (target == status_) return;
+    status_->setFocusPolicy(Qt::NoFocus);
+    // The status line's own help comes back once the focus has left it (a change while it has
+    // the focus would be spoken as a status).
+    if (previous == status_) status_->setAccessibleDescription(kStatusHelp);
 }
 
 void frmStart::Silence()
 {
     if (speaker_) speaker_->setAccessibleDescription(speaker_ == progress_ ? kProgressHelp : "");
+}
+
+void frmStart::LeadScreenReader()
+{
+    if (!QAccessible::isActive()) return;
+    QEventLoop lead;
+    QTimer::singleShot(kScreenReaderLeadMs, &lead, &QEventLoop::quit);
+    lead.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void frmStart::ReleaseFocus(QWidget* widget)
@@ -302,6 +333,7 @@ void frmStart::SetStatusText(const std::string& text)
     {
         presentAtNextStatus_ = false;
         Present();
+        LeadScreenReader();
     }
 }
 // The device line is empty while no device is identified, so its name is set here: it names

@@ -70,7 +70,8 @@ protected:
 private:
     void Button_Click(int index);
     // Brings the keyboard focus and the screen reader up to date with what the window shows.
-    // The focus goes to the progress bar while it is shown, otherwise to the button that comes
+    // The focus goes to the progress bar while it is shown, to the status line while a device is
+    // identified ("Checking Device..."), otherwise to the button that comes
     // next in a whole update: "Flash Device" once a device is identified, "Ok!" after a flash,
     // otherwise "Find Device"; Enter then carries the user through find, flash and back. The
     // focused control is the default button, drawn as such with its focus frame. Its
@@ -79,10 +80,14 @@ private:
     // while the focus stays: screen readers speak such changes for the focused control, but
     // not a label's new text.
     void Present();
-    // The device line (when there is one) and the status line, as the screen reader hears them.
-    QString Announcement() const;
+    // What `speaker`'s description carries: the device line (when there is one) and the status
+    // line; the status line itself carries the device line.
+    QString Announcement(const QWidget* speaker) const;
     // Takes the announcement off the control that carries it (the progress bar keeps its help).
     void Silence();
+    // With a screen reader on, runs the event loop a moment (without user input) so that the
+    // reader announces the focus just moved before the action goes on.
+    void LeadScreenReader();
     // Takes the focus off `widget` when it has it, before it is hidden: the focus is never left
     // on a control that is not shown. Present() then puts it where it belongs.
     void ReleaseFocus(QWidget* widget);
@@ -103,6 +108,7 @@ private:
     FlashProgressBar* progress_;
     QWidget* speaker_ = nullptr;       // the control whose description carries the announcement
     bool presentAtNextStatus_ = false; // an action has started and said nothing yet
+    bool identifying_ = false;         // "Find Device" runs
     bool stale_ = true;                // the window has changed since Present() last ran
     int shownPicture_ = 0;
     bool unloaded_ = false;

@@ -1,4 +1,5 @@
 // updater: installs firmware into Talvora devices through one of the USB interface boxes.
+#include "frontend/CommandLine.h"
 #include "frontend/RunUpdater.h"
 #include "images/BuiltInImages.h"
 #include "link/SystemDriver.h"
@@ -7,7 +8,10 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    if (const auto status = updater::AnswerCommandLine(argc, argv)) return *status;
+    updater::WindowApplication window(argc, argv);
+    if (const auto status = updater::RefuseArguments(argc, argv)) return *status;
+    QApplication& app = window.App();
     QApplication::setApplicationName(updater::kApplicationTitle);
     // The installed desktop entry's name: lets the desktop match the window to its menu entry
     // and icon.

@@ -1,11 +1,13 @@
 // Shared pieces of the fuzz targets: reading the fuzzer's input as a script, reporting a broken
-// invariant, and the recorder of the window's controls.
+// invariant, and reading the replies the link took from the simulated box's record. The updater
+// itself runs as workbench::SimulatedUpdater.
 #pragma once
 
-#include "support/RecordingControls.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace updater::fuzz
@@ -47,5 +49,15 @@ private:
     {                                                                                              \
         if (!(condition)) ::updater::fuzz::Violation(__VA_ARGS__);                                 \
     } while (0)
+
+// The bytes the link took from the driver after the request that starts with `request`: every
+// Read from that Write up to the next Write or Purge, the Serial Link's echo left out. Nothing
+// when no such request was sent.
+std::optional<std::vector<std::uint8_t>> ReplyTaken(const sim::SimBox& box,
+                                                    const std::vector<std::uint8_t>& request);
+
+// A read reply's checksum, computed here: 0x08 XOR the address bytes XOR the n data bytes at
+// reply positions 3...
+bool ReadReplyValid(const std::vector<std::uint8_t>& reply, int address, int n);
 
 } // namespace updater::fuzz

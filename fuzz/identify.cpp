@@ -11,7 +11,7 @@
 // - every "Find Device" that does not offer "Flash Device" shows exactly one message;
 // - a device answering faithfully, of a type the program carries firmware for, is offered
 //   "Flash Device" with its own type.
-#include "Bench.h"
+#include "Support.h"
 
 #include "identify/CheckDevice.h"
 #include "identify/DeviceCoding.h"
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         setup.rfMajor = in.Byte(), setup.rfMinor = in.Byte();
 
-    FuzzBench b(kind, setup);
+    workbench::SimulatedUpdater b(kind, setup);
     if (!b.form.Form_Load()) Violation("the simulated box did not open");
     bool changed = false;
     sim::FaultPlan plan;

@@ -10,9 +10,10 @@
 //   where its family writes and its own bytes everywhere else, and then with no message;
 // - every failed "Find Device" and every failed flash shows exactly one message;
 // - the session ends within a bound of exchanges.
-#include "Bench.h"
+#include "Support.h"
 
 #include "identify/DeviceTypeTable.h"
+#include "sim/ExpectedMemory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -133,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.hardwareCode = row && IsByteAddressed(FamilyOf(row->deviceType)) ? 15 : 10;
     if (in.Byte() == 0xFF) setup.hardwareCode = in.Byte();
 
-    FuzzBench b(kind, setup);
+    workbench::SimulatedUpdater b(kind, setup);
     if (!b.form.Form_Load()) Violation("the simulated box did not open");
     const auto before = b.box.device->memory;
     Faults faults(in, b.box);
@@ -160,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         FUZZ_CHECK(b.ui.messages.empty(), "\"Flash Complete!\" after the message \"%s\"",
                    b.ui.messages.front().text.c_str());
-        const auto want = ExpectedMemory(b.store, setup, before);
+        const auto want = sim::ExpectedMemory(b.store, setup, before);
         FUZZ_CHECK(want.has_value(), "\"Flash Complete!\" for type %u, which has no firmware",
                    setup.typeCode);
         if (b.box.device->memory != *want)

@@ -169,7 +169,12 @@ bool WriteAndVerifyBlocks(FormState& f, std::int16_t blockStart, std::int16_t bl
     f.BlockEnd = blockEnd;
     f.BlockOffset = blockOffset;
     WriteBlocks(f);
-    if (f.AbortFlag != 0) return false;
+    return f.AbortFlag == 0 && VerifyBlockRange(f, blockStart, blockEnd, blockOffset);
+}
+
+bool VerifyBlockRange(FormState& f, std::int16_t blockStart, std::int16_t blockEnd,
+                      std::int16_t blockOffset)
+{
     f.BlockStart = blockStart;
     f.BlockEnd = blockEnd;
     f.BlockOffset = blockOffset;

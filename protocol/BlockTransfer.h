@@ -44,6 +44,10 @@ bool RetryBudgetSpent(FormState& f, std::int16_t failure, AttemptFailure cause);
 void WriteBlocks(FormState& f);
 void VerifyBlocks(FormState& f);
 
+// Sets the range and reads it back. True when the pass left AbortFlag 0.
+bool VerifyBlockRange(FormState& f, std::int16_t blockStart, std::int16_t blockEnd,
+                      std::int16_t blockOffset);
+
 // The calling order every caller uses: set the range, write it; set the same range again,
 // verify it. True when both passes left AbortFlag 0.
 bool WriteAndVerifyBlocks(FormState& f, std::int16_t blockStart, std::int16_t blockEnd,

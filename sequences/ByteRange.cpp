@@ -106,8 +106,11 @@ bool WriteAndVerifyByteRange(FormState& f, std::int16_t blockStart, std::int16_t
     WriteByteRange(f);
     if (f.AbortFlag == -1) f.Ui.MessageBox(msg::kWriteFailureTitle, msg::kWriteError);
     if (f.AbortFlag == -2) f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kCommunicationError);
-    if (f.AbortFlag != 0) return false;
+    return f.AbortFlag == 0 && ReadBackByteRange(f, blockStart, verifyEnd);
+}
 
+bool ReadBackByteRange(FormState& f, std::int16_t blockStart, std::int16_t verifyEnd)
+{
     f.Link.PurgeLink(); // status not examined
     f.VerifyFrameSize = 16;
     f.BlockStart = blockStart;

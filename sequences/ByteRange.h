@@ -19,5 +19,8 @@ void VerifyByteRange(FormState& f);
 // both passes succeeded.
 bool WriteAndVerifyByteRange(FormState& f, std::int16_t blockStart, std::int16_t writeEnd,
                              std::int16_t verifyEnd);
+// The second half of the pair alone: purge, read the range back, show the message of a failed
+// pass. True when it succeeded.
+bool ReadBackByteRange(FormState& f, std::int16_t blockStart, std::int16_t verifyEnd);
 
 } // namespace updater

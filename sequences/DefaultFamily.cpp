@@ -2,6 +2,7 @@
 
 #include "protocol/BlockTransfer.h"
 #include "protocol/Frames.h"
+#include "protocol/LoaderPreparation.h"
 #include "protocol/Messages.h"
 
 namespace updater
@@ -9,6 +10,9 @@ namespace updater
 
 namespace
 {
+// 2 x (82 + 256 + 768) blocks written and read back, then the upper 256 read once more.
+constexpr int kProgressMaximum = 2212 + 256;
+
 void Fail(FormState& f, const char* text)
 {
     f.Ui.MessageBox(msg::kWriteFailureTitle, text);
@@ -23,6 +27,17 @@ bool HandOver(FormState& f, std::string_view letters)
            f.Link.RxStartsWith(letters);
 }
 } // namespace
+
+void FlashDefaultFamily(FormState& f)
+{
+    f.Ui.SetProgressMaximum(kProgressMaximum);
+    WriteLoaderMarker(f);
+    if (f.AbortFlag == 0) InstallLoader(f);
+    if (f.AbortFlag == 0) UnscrambleImageToWrite(f);
+    if (f.AbortFlag == 0) FlashUpperBlock(f);
+    if (f.AbortFlag == 0) FlashLowerBlock(f);
+    if (f.AbortFlag == 0 && !VerifyBlockRange(f, 3072, 4092, 6144)) Fail(f, msg::kWriteError);
+}
 
 void FlashUpperBlock(FormState& f)
 {

@@ -8,6 +8,10 @@
 namespace updater
 {
 
+// The whole run: the loader marker and loader image 1, the image, both blocks, and the upper
+// block read back once more after the lower one is written (see FlashDevice.h).
+void FlashDefaultFamily(FormState& f);
+
 void FlashUpperBlock(FormState& f);
 void FlashLowerBlock(FormState& f);
 

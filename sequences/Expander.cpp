@@ -32,6 +32,8 @@ void FlashExpander(FormState& f)
     if (!HandOver(f, 0x3A00)) return;
     // The low range follows the hand-over without a purge before it.
     if (!WriteAndVerifyByteRange(f, 256, 1984, 2032)) return;
+    // The main range once more, now that nothing more is written (see FlashDevice.h).
+    if (!ReadBackByteRange(f, 2048, 16368)) return;
     HandOver(f, 0x0150);
 }
 

@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace updater::bench
+namespace updater::workbench
 {
 
 namespace
@@ -110,7 +110,7 @@ QWidget* Swatch(CellState state)
 BenchPanel::BenchPanel(const ImageStore& store, QWidget* parent) : QWidget(parent), store_(store)
 {
     setObjectName("BenchPanel");
-    setWindowTitle("Updater Bench - simulated box and device");
+    setWindowTitle("Updater Workbench - simulated box and device");
 
     auto* controls = new QWidget;
     controls->setMaximumWidth(kControlsWidth);
@@ -581,4 +581,4 @@ void BenchPanel::DemoFlash(std::uint8_t typeCode)
         window_->Button(1)->click();
 }
 
-} // namespace updater::bench
+} // namespace updater::workbench

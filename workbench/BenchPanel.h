@@ -25,7 +25,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-namespace updater::bench
+namespace updater::workbench
 {
 
 class DeviceMapView;
@@ -111,4 +111,4 @@ private:
     std::size_t framesLogSize_ = 0;
 };
 
-} // namespace updater::bench
+} // namespace updater::workbench

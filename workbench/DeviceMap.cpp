@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace updater::bench
+namespace updater::workbench
 {
 
 namespace
@@ -80,4 +80,4 @@ std::vector<CellState> ClassifyCells(const DeviceMemory& device,
     return cells;
 }
 
-} // namespace updater::bench
+} // namespace updater::workbench

@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-namespace updater::bench
+namespace updater::workbench
 {
 
 enum class CellState : std::uint8_t
@@ -41,4 +41,4 @@ DeviceMemory MemoryOf(const sim::SimDevice& device);
 std::vector<CellState> ClassifyCells(const DeviceMemory& device,
                                      std::span<const std::uint8_t> image, std::size_t cellBytes);
 
-} // namespace updater::bench
+} // namespace updater::workbench

@@ -6,7 +6,7 @@
 #include <QToolTip>
 #include <algorithm>
 
-namespace updater::bench
+namespace updater::workbench
 {
 
 namespace
@@ -112,4 +112,4 @@ bool DeviceMapView::event(QEvent* event)
     return true;
 }
 
-} // namespace updater::bench
+} // namespace updater::workbench

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <vector>
 
-namespace updater::bench
+namespace updater::workbench
 {
 
 QColor DeviceMapColor(CellState state);
@@ -37,4 +37,4 @@ private:
     std::size_t memoryBytes_ = 0;
 };
 
-} // namespace updater::bench
+} // namespace updater::workbench

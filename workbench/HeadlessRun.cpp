@@ -1,19 +1,17 @@
 #include "workbench/HeadlessRun.h"
 
-#include "frontend/UpdaterForm.h"
-#include "link/TPRModule.h"
+#include "sim/ExpectedMemory.h"
 #include "tools/DemoFirmware.h"
 #include "workbench/DeviceMap.h"
-#include "workbench/HeadlessControls.h"
+#include "workbench/ParseNumber.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <array>
-#include <charconv>
-#include <cstdio>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
 
-namespace updater::bench
+namespace updater::workbench
 {
 
 namespace
@@ -23,32 +21,6 @@ constexpr std::uint8_t kWordLoaderHardware = 10;
 constexpr std::uint8_t kByteLoaderHardware = 15;
 constexpr std::array kBoxes{sim::BoxKind::DeviceProgrammer, sim::BoxKind::TelemetryStation,
                             sim::BoxKind::SerialLink};
-
-std::string HexAddress(std::size_t i)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%04zX", i);
-    return text;
-}
-
-// What is wrong with the device's memory after a complete flash, or "" when every byte the
-// updater stored equals the image and was read back after it was stored.
-std::string MemoryFinding(const sim::SimDevice& device, const std::vector<std::uint8_t>& image)
-{
-    if (image.size() != device.memory.size())
-        return "the image is " + std::to_string(image.size()) + " bytes, the device holds " +
-               std::to_string(device.memory.size());
-    std::size_t stored = 0;
-    for (std::size_t i = 0; i < image.size(); ++i)
-    {
-        if (!device.written[i]) continue;
-        ++stored;
-        if (device.memory[i] != image[i])
-            return "byte " + HexAddress(i) + " differs from the image";
-        if (!device.readBack[i]) return "byte " + HexAddress(i) + " was never read back";
-    }
-    return stored == 0 ? "nothing was written" : "";
-}
 
 std::size_t StoredBytes(const sim::SimDevice& device)
 {
@@ -108,27 +80,19 @@ CaseResult RunCase(sim::BoxKind box, const sim::DeviceSetup& setup, bool expectF
     r.box = box;
     r.expectFlash = expectFlash;
 
-    sim::SimBox simBox(box, setup);
+    SimulatedUpdater u(box, setup, &store);
+    u.ui.record = false; // the run is judged by what the window shows at its end
+    sim::SimBox& simBox = u.box;
     simBox.clock.timing.wireTimed = true; // what the transfers would cost, without the wait
     simBox.clock.timing.sleepReal = false;
     if (prepare) prepare(simBox);
 
-    TPRModule link(simBox);
-    HeadlessControls ui;
-    UpdaterForm form(link, ui, store);
-    bool flashed = false;
-    if (form.Form_Load())
-    {
-        form.Button_Click(0);
-        if (ui.buttonVisible[1] && !ui.unloaded)
-        {
-            form.Button_Click(1);
-            flashed = ui.statusText == kFlashCompleteText && ui.messages.empty();
-        }
-    }
+    const RecordingControls& ui = u.ui;
+    const bool flashed = u.form.Form_Load() && u.FindAndFlash() &&
+                         ui.statusText == kFlashCompleteText && ui.messages.empty();
 
     std::string finding;
-    if (flashed && simBox.device) finding = MemoryFinding(*simBox.device, form.f.ImageData);
+    if (flashed && simBox.device) finding = sim::MemoryFinding(*simBox.device, u.f.ImageData);
     if (!ui.messages.empty())
         r.result = ui.messages.back().text;
     else if (flashed)
@@ -185,22 +149,16 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
             }
             continue;
         }
-        const bool hex =
-            value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
-        const char* first = value.data() + (hex ? 2 : 0);
-        const char* last = value.data() + value.size();
-        unsigned code = 0;
-        const auto [end, ec] = std::from_chars(first, last, code, hex ? 16 : 10);
-        const auto row = ec == std::errc() && end == last && first != last && code <= 255
-                             ? FindDeviceType(static_cast<std::uint8_t>(code))
-                             : std::nullopt;
-        if (!row || row->key != code)
+        const auto code = ParseNumber(value);
+        const auto row =
+            code && *code <= 255 ? FindDeviceType(static_cast<std::uint8_t>(*code)) : std::nullopt;
+        if (!row || row->key != *code)
         {
             error = "\"" + value + "\" is not a type code of the device type table (" +
                     TableCodes() + ")";
             return std::nullopt;
         }
-        options.typeCode = static_cast<std::uint8_t>(code);
+        options.typeCode = static_cast<std::uint8_t>(*code);
     }
     return options;
 }
@@ -247,4 +205,4 @@ int RunHeadless(const HeadlessOptions& options, const ImageStore& store, std::os
     return good == runs ? 0 : 1;
 }
 
-} // namespace updater::bench
+} // namespace updater::workbench

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace updater::bench
+namespace updater::workbench
 {
 
 // The message "Find Device" shows for a device the program carries no firmware for.
@@ -66,4 +66,4 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
 // as expected, 1 otherwise.
 int RunHeadless(const HeadlessOptions& options, const ImageStore& store, std::ostream& out);
 
-} // namespace updater::bench
+} // namespace updater::workbench

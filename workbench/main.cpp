@@ -1,4 +1,4 @@
-// updater-bench: the updater's own window at work on a simulated interface box and device,
+// updater-workbench: the updater's own window at work on a simulated interface box and device,
 // beside a panel that changes the box, the device, the faults and the timing, and watches the
 // device's memory and the wire. With --headless it needs no display: it finds and flashes every
 // device type on every box through the window's procedures and prints the results as a table.
@@ -19,26 +19,26 @@
 namespace
 {
 constexpr const char* kUsage =
-    "Usage: updater-bench                 the updater window and the bench panel\n"
-    "       updater-bench --headless [--box programmer|telemetry|serial] [--type <code>]\n"
+    "Usage: updater-workbench             the updater window and the bench panel\n"
+    "       updater-workbench --headless [--box programmer|telemetry|serial] [--type <code>]\n"
     "                                     find and flash every device type on every box,\n"
     "                                     print a table; exit status 0 when all came out\n"
     "                                     as expected\n"
-    "       updater-bench --soak N [--seed S] [--threads T] [--robustness R]\n"
+    "       updater-workbench --soak N [--seed S] [--threads T] [--robustness R]\n"
     "                                     N seeded fault schedules across every device and\n"
     "                                     box, then each fault kind alone R times per rate\n"
     "                                     and box; exit status 0 when no run broke a promise\n"
-    "       updater-bench --soak-replay <schedule seed>\n"
+    "       updater-workbench --soak-replay <schedule seed>\n"
     "                                     one schedule of the soak, told in detail\n";
 
 int Usage(const std::string& error)
 {
-    std::cerr << "updater-bench: " << error << "\n" << kUsage;
+    std::cerr << "updater-workbench: " << error << "\n" << kUsage;
     return 2;
 }
 
 // Places the panel so that the updater window fits to its left, the pair centred.
-void PlacePanel(updater::bench::BenchPanel& panel)
+void PlacePanel(updater::workbench::BenchPanel& panel)
 {
     const QScreen* screen = panel.screen();
     if (!screen) return;
@@ -62,10 +62,10 @@ int main(int argc, char** argv)
     if (std::find(args.begin(), args.end(), "--headless") != args.end())
     {
         std::string error;
-        const auto options = updater::bench::ParseHeadlessOptions(args, error);
+        const auto options = updater::workbench::ParseHeadlessOptions(args, error);
         if (!options) return Usage(error);
         updater::BuiltInImages store;
-        return updater::bench::RunHeadless(*options, store, std::cout);
+        return updater::workbench::RunHeadless(*options, store, std::cout);
     }
 
     if (std::find_if(args.begin(), args.end(),
@@ -73,10 +73,10 @@ int main(int argc, char** argv)
                      { return a == "--soak" || a == "--soak-replay"; }) != args.end())
     {
         std::string error;
-        const auto options = updater::bench::ParseSoakOptions(args, error);
+        const auto options = updater::workbench::ParseSoakOptions(args, error);
         if (!options) return Usage(error);
         updater::BuiltInImages store;
-        return updater::bench::RunSoak(*options, store, std::cout);
+        return updater::workbench::RunSoak(*options, store, std::cout);
     }
 
     // Without a display Qt would abort; say what to do instead. A platform chosen explicitly
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
                      "--headless, or under xvfb-run");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Updater Bench");
+    QApplication::setApplicationName("Updater Workbench");
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Only the hidden --demo-flash <code> is left after Qt has taken its own options.
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     }
 
     updater::BuiltInImages store;
-    updater::bench::BenchPanel panel(store);
+    updater::workbench::BenchPanel panel(store);
     panel.show();
     PlacePanel(panel);
     panel.RestartUpdater();

@@ -5,8 +5,8 @@
 #include "identify/DeviceTypeTable.h"
 #include "images/BuiltInImages.h"
 #include "images/FirmwareImage.h"
+#include "sim/ExpectedMemory.h"
 #include "sim/SimDevice.h"
-#include "workbench/FlashOutcome.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -130,7 +130,7 @@ std::vector<std::uint8_t> Updated(const sim::DeviceSetup& setup)
     std::int16_t abort = 0;
     UnscrambleImage(store, row->deviceType, row->imageLength, resource, image, abort);
     const sim::SimDevice fresh(setup);
-    return bench::MemoryAfterUpdate(*row, setup.installedVersion, fresh.memory, image);
+    return sim::MemoryAfterUpdate(*row, setup.installedVersion, fresh.memory, image);
 }
 
 std::vector<std::uint8_t> Untouched(const sim::DeviceSetup& setup)

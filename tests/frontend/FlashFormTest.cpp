@@ -3,7 +3,7 @@
 #include "identify/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
 #include "protocol/LoaderPreparation.h"
-#include "support/Bench.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,10 +19,10 @@ namespace
 using sim::BoxKind;
 using sim::DeviceSetup;
 using sim::Exchange;
-using testing::Bench;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::Message;
+using workbench::Message;
+using workbench::SimulatedUpdater;
 
 DeviceSetup DeviceFor(std::uint8_t type, std::uint8_t version = 0x17)
 {
@@ -35,7 +35,8 @@ DeviceSetup DeviceFor(std::uint8_t type, std::uint8_t version = 0x17)
 }
 
 // The unscrambled built-in image of a device type.
-std::vector<std::uint8_t> BuiltInImage(const Bench& b, std::int16_t deviceType, std::int32_t length)
+std::vector<std::uint8_t> BuiltInImage(const SimulatedUpdater& b, std::int16_t deviceType,
+                                       std::int32_t length)
 {
     std::vector<std::uint8_t> resource, image;
     std::int16_t abort = 0;
@@ -54,7 +55,8 @@ struct Outcome
     int maximum;
 };
 
-Outcome Expected(const Bench& b, const std::vector<std::uint8_t>& before, const DeviceSetup& d)
+Outcome Expected(const SimulatedUpdater& b, const std::vector<std::uint8_t>& before,
+                 const DeviceSetup& d)
 {
     const auto row = *FindDeviceType(d.typeCode);
     auto image = BuiltInImage(b, row.deviceType, row.imageLength);
@@ -67,15 +69,17 @@ Outcome Expected(const Bench& b, const std::vector<std::uint8_t>& before, const 
     {
     case FlashFamily::Default:
         copy(0, 8191);
-        out.frames = 2 + 164 + 2 + 512 + 2 + 1536;
-        out.lastProgress = out.maximum = 2212;
+        out.frames = 2 + 164 + 2 + 512 + 2 + 1536 + 256; // the upper block read back again
+        out.lastProgress = out.maximum = 2468;
         break;
     case FlashFamily::Type105:
         copy(32, 8191);
         out.memory[32] = before[32];
         for (int i = 48; i < 64; ++i) out.memory[i] = before[i];
-        out.frames = 2 + 240 + 2 + 6 + 512 + 1016 + 1 + 512;
-        out.lastProgress = out.maximum = 2280;
+        // Words 0 to 15 and the three kept words read twice; the first two ranges read back
+        // again at the end, with words 0 to 15.
+        out.frames = 8 + 2 + 240 + 2 + 6 + 512 + 1016 + 1 + 512 + 256 + 512;
+        out.lastProgress = out.maximum = 3048;
         break;
     case FlashFamily::SingleRange:
         copy(3072, 2 * row.imageLength - 1);
@@ -91,8 +95,8 @@ Outcome Expected(const Bench& b, const std::vector<std::uint8_t>& before, const 
         if (row.deviceType != 400 && d.installedVersion <= 0x17)
         {
             copy(256, 2047);
-            out.frames += 2 + 28 + 112;
-            out.lastProgress = 17904;
+            out.frames += 2 + 28 + 112 + 896; // the main range read back again
+            out.lastProgress = 28656;
         }
         break;
     }
@@ -113,7 +117,7 @@ TEST_P(FlashEveryType, WritesTheImageExactlyWhereItsSequenceWrites)
 {
     const auto [type, kind] = GetParam();
     const DeviceSetup setup = DeviceFor(type);
-    Bench b(kind, setup);
+    SimulatedUpdater b(kind, setup);
     ASSERT_TRUE(b.Start());
     const auto before = b.Device().memory;
 
@@ -163,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, FlashEveryType, ::testing::ValuesIn(EveryFlas
 
 // The frames of a flash with the purges between them; runs of one command collapsed into
 // "WM x82 32..356".
-std::vector<std::string> CollapsedStory(const Bench& b)
+std::vector<std::string> CollapsedStory(const SimulatedUpdater& b)
 {
     std::vector<std::string> out;
     const std::vector<std::string> all = b.LinkStory();
@@ -171,8 +175,10 @@ std::vector<std::string> CollapsedStory(const Bench& b)
     {
         std::size_t j = i;
         const std::string cmd = all[i].substr(0, 2);
+        // A run ends where its addresses go back.
+        const auto address = [&](std::size_t k) { return std::stoi(all[k].substr(3)); };
         while (j < all.size() && all[j].substr(0, 2) == cmd && cmd != "EX" && cmd != "QR" &&
-               cmd != "Pu")
+               cmd != "Pu" && (j == i || address(j) >= address(j - 1)))
             ++j;
         if (j - i > 4)
         {
@@ -190,7 +196,7 @@ TEST(Flash, SendsEachSequencesFramesAndPurgesInOrder)
 {
     auto story = [](std::uint8_t type, std::uint8_t version)
     {
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(type, version));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(type, version));
         EXPECT_TRUE(b.Start());
         b.form.Button_Click(0);
         b.box.log.clear();
@@ -200,15 +206,20 @@ TEST(Flash, SendsEachSequencesFramesAndPurgesInOrder)
     EXPECT_THAT(story(1, 0x17),
                 ElementsAre("WM 4092", "RM 4092", "Purge", "WM x82 32..356", "RM x82 32..356", "EX",
                             "RM 4092", "WM x256 3072..4092", "RM x256 3072..4092", "EX", "QRV",
-                            "Purge", "WM x768 0..3068", "RM x768 0..3068"));
+                            "Purge", "WM x768 0..3068",
+                            // the lower block's read-back, and the upper block's once more
+                            "RM x1024 0..4092"));
     EXPECT_THAT(story(9, 0x17),
-                ElementsAre("WM 4092", "RM 4092", "Purge", "WM x120 2560..3036",
-                            "RM x120 2560..3036", "EX", "RM x7 4092..28", "WM x256 3072..4092",
-                            "RM x256 3072..4092", "WM x508 16..2044", "RM x508 16..2044", "EX",
-                            "WM x256 2048..3068", "RM x256 2048..3068"));
+                ElementsAre("RM x8 0..12", "WM 4092", "RM 4092", "Purge", "WM x120 2560..3036",
+                            "RM x120 2560..3036", "EX", "RM 4092", "RM x6 16..28",
+                            "WM x256 3072..4092", "RM x256 3072..4092", "WM x508 16..2044",
+                            "RM x508 16..2044", "EX", "WM x256 2048..3068",
+                            // the last range's read-back and the first's once more, then words
+                            // 0 to 2047 once more
+                            "RM x512 2048..4092", "RM x512 0..2044"));
     {
         // The seven reads after the hand-over: the marker, then each device word twice.
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(9, 0x17));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(9, 0x17));
         ASSERT_TRUE(b.Start());
         b.FindAndFlash();
         const auto frames = b.FrameSummary();
@@ -223,10 +234,12 @@ TEST(Flash, SendsEachSequencesFramesAndPurgesInOrder)
                 ElementsAre("Purge", "WM x208 3072..16320", "Purge", "RM x832 3072..16368"));
     EXPECT_THAT(story(32, 0x18),
                 ElementsAre("Purge", "WM x224 2048..16320", "Purge", "RM x896 2048..16368"));
-    // The low range follows its hand-over without a purge; its read-back has one.
-    EXPECT_THAT(story(32, 0x17), ElementsAre("Purge", "WM x224 2048..16320", "Purge",
-                                             "RM x896 2048..16368", "EX 14848", "WM x28 256..1984",
-                                             "Purge", "RM x112 256..2032", "EX 336"));
+    // The low range follows its hand-over without a purge; its read-back has one; then the main
+    // range is read back once more.
+    EXPECT_THAT(story(32, 0x17),
+                ElementsAre("Purge", "WM x224 2048..16320", "Purge", "RM x896 2048..16368",
+                            "EX 14848", "WM x28 256..1984", "Purge", "RM x112 256..2032", "Purge",
+                            "RM x896 2048..16368", "EX 336"));
     EXPECT_THAT(story(48, 0x10),
                 ElementsAre("Purge", "WM x224 2048..16320", "Purge", "RM x896 2048..16368"));
 }
@@ -236,7 +249,7 @@ TEST(Flash, AFailingPurgeDoesNotStopAnyFamily)
     for (std::uint8_t type : {1, 9, 12, 32})
     {
         SCOPED_TRACE(int(type));
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(type));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(type));
         ASSERT_TRUE(b.Start());
         b.form.Button_Click(0);
         ASSERT_EQ(b.f.AbortFlag, 0);
@@ -253,11 +266,11 @@ TEST(Flash, AFailingPurgeDoesNotStopAnyFamily)
 TEST(Flash, TheFlashingStateAndTheMaximumStandBeforeTheFirstFrame)
 {
     const std::pair<std::uint8_t, int> families[] = {
-        {1, 2212}, {9, 2280}, {12, 10240}, {3, 10240}, {17, 26624}, {32, 28672}, {48, 28672}};
+        {1, 2468}, {9, 3048}, {12, 10240}, {3, 10240}, {17, 26624}, {32, 28672}, {48, 28672}};
     for (const auto& [type, maximum] : families)
     {
         SCOPED_TRACE(int(type));
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(type));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(type));
         ASSERT_TRUE(b.Start());
         b.form.Button_Click(0);
         b.ui.progressMaximum = -1;
@@ -284,7 +297,7 @@ TEST(Flash, TheLoaderImagesAreSentAsStored)
 {
     for (const auto& [type, id, start] : {std::tuple{1, 1, 32}, std::tuple{9, 2, 2560}})
     {
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
         ASSERT_TRUE(b.Start());
         b.form.Button_Click(0);
         b.box.log.clear();
@@ -307,7 +320,7 @@ TEST(Flash, TheLoaderImagesAreSentAsStored)
 
 TEST(Flash, Type105KeepsTheDevicesOwnBytesWhateverTheImageHolds)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(10));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(10));
     ASSERT_TRUE(b.Start());
     auto& memory = b.Device().memory;
     for (int i = 48; i < 64; ++i) memory[i] = static_cast<std::uint8_t>(0xC0 + i);
@@ -335,7 +348,7 @@ struct Fault
     std::function<void(Exchange&)> change;
 };
 
-void Arm(Bench& b, std::vector<Fault> faults)
+void Arm(SimulatedUpdater& b, std::vector<Fault> faults)
 {
     auto seen = std::make_shared<std::vector<int>>(faults.size(), 0);
     b.Device().faults.hook = [faults, seen](Exchange& ex)
@@ -385,7 +398,7 @@ class FlashFailure : public ::testing::TestWithParam<FailureCase>
 TEST_P(FlashFailure, ShowsItsMessageOnceStopsAndReturnsToIdle)
 {
     const auto& c = GetParam();
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(c.type, c.version));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(c.type, c.version));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
@@ -453,6 +466,13 @@ INSTANTIATE_TEST_SUITE_P(
                     kLoaderCommunication,
                     "QRV"},
         FailureCase{"LowerWriteGivesUp", 128, 0x17, {{"WM", 0, 1, 50, kRefuse}}, kWrite, "WM 0"},
+        // The upper block read back once more after the lower block.
+        FailureCase{"UpperReadBackOnceMoreGivesUp",
+                    1,
+                    0x17,
+                    {{"RM", 3500, 2, 50, kWrongData}},
+                    kWrite,
+                    "RM 3500"},
         FailureCase{"UpperVerifyChecksumAlone",
                     1,
                     0x17,
@@ -505,6 +525,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"EX", -1, 2, 1, kLowerLetters}},
                     kLoaderCommunication,
                     "EX"},
+        // Words 0 to 15, read before anything is written, and read back at the end.
+        FailureCase{"Type105OwnWordsGiveUp",
+                    9,
+                    0x17,
+                    {{"RM", 8, 1, -1, kLose}},
+                    kLoaderCommunication,
+                    "RM 8"},
+        FailureCase{"Type105OwnWordsReadBackGivesUp",
+                    9,
+                    0x17,
+                    {{"RM", 4, 3, 50, kWrongData}},
+                    kWrite,
+                    "RM 4"},
         FailureCase{
             "Type105RangeTwoGivesUp", 9, 0x17, {{"WM", 16, 1, 50, kRefuse}}, kWrite, "WM 16"},
         FailureCase{"Type105RangeOneVerifyGivesUp",
@@ -539,6 +572,12 @@ INSTANTIATE_TEST_SUITE_P(
             "ExpanderLowWriteRefused", 32, 0x17, {{"WM", 256, 1, 50, kRefuse}}, kWrite, "WM 256"},
         FailureCase{
             "ExpanderLowVerifyWrong", 32, 0x17, {{"RM", 512, 1, 50, kWrongSum}}, kVerify, "RM 512"},
+        FailureCase{"ExpanderMainReadBackOnceMoreGivesUp",
+                    32,
+                    0x17,
+                    {{"RM", 4000, 2, 50, kWrongData}},
+                    kVerify,
+                    "RM 4000"},
         FailureCase{"ExpanderLastHandOver",
                     32,
                     0x17,
@@ -547,10 +586,32 @@ INSTANTIATE_TEST_SUITE_P(
                     "EX 336"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Type 105's reads of its words 0 to 15 are tried again after a lost or garbled reply, and the
+// words read are the ones the device keeps.
+TEST(Flash, Type105OwnWordsAreReadAgainAfterAFailedRead)
+{
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(9, 0x17));
+    ASSERT_TRUE(b.Start());
+    b.form.Button_Click(0);
+    ASSERT_EQ(b.f.AbortFlag, 0);
+    const auto before = b.Device().memory;
+    Arm(b, {{"RM", 0, 1, 1, kLose}, {"RM", 8, 2, 1, kWrongData}});
+    b.box.log.clear();
+    b.form.Button_Click(1);
+    EXPECT_TRUE(b.ui.messages.empty());
+    EXPECT_EQ(b.ui.statusText, "Flash Complete!");
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 32, b.Device().memory.begin()));
+    // Word 0's first read lost, then read twice; word 8's second read differs, then both again.
+    const auto frames = b.FrameSummary();
+    EXPECT_THAT(std::vector(frames.begin(), frames.begin() + 12),
+                ElementsAre("RM 0", "RM 0", "RM 0", "RM 4", "RM 4", "RM 8", "RM 8", "RM 8", "RM 8",
+                            "RM 12", "RM 12", "WM 4092"));
+}
+
 TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
 {
     // 49 refused writes spread over many blocks of one call: the flash still completes.
-    Bench ok(BoxKind::DeviceProgrammer, DeviceFor(1));
+    SimulatedUpdater ok(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(ok.Start());
     ok.form.Button_Click(0);
     Arm(ok, {{"WM", -1, 200, 49,
@@ -562,7 +623,7 @@ TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
     EXPECT_EQ(ok.ui.statusText, "Flash Complete!");
 
     // One more, each on a different block of the lower range: the call gives up.
-    Bench fail(BoxKind::DeviceProgrammer, DeviceFor(1));
+    SimulatedUpdater fail(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(fail.Start());
     fail.form.Button_Click(0);
     std::set<int> refused;
@@ -580,7 +641,7 @@ TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
 
 TEST(Flash, TheMarkerAfterTheHandOverIsCheckedWithoutItsChecksum)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(1));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     Arm(b, {{"RM", 4092, 2, 1, kWrongSum}});
@@ -591,7 +652,7 @@ TEST(Flash, TheMarkerAfterTheHandOverIsCheckedWithoutItsChecksum)
 
 TEST(Flash, AFailedImageLoadEndsTheRunSilentlyBeforeAnyFrame)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(12));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(12));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     b.f.DeviceType = 301; // a device type the program carries no image for
@@ -604,7 +665,7 @@ TEST(Flash, AFailedImageLoadEndsTheRunSilentlyBeforeAnyFrame)
 
 TEST(Flash, AFailedImageLoadInTheSingleRangeBranchSendsNothing)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(12));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(12));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     b.f.ImageLength = 8192; // asks 65536 stored bytes of a 32768-byte resource
@@ -655,7 +716,7 @@ TEST(Flash, ADamagedBuiltInImageIsRefusedBeforeAnythingIsWritten)
     {
         SCOPED_TRACE("type " + std::to_string(c.type) + ", image " + std::to_string(c.damagedId));
         const DamagedImages images(c.damagedId);
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(c.type), &images);
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(c.type), &images);
         ASSERT_TRUE(b.Start());
         b.form.Button_Click(0);
         ASSERT_EQ(b.f.AbortFlag, 0);
@@ -672,24 +733,76 @@ TEST(Flash, ADamagedBuiltInImageIsRefusedBeforeAnythingIsWritten)
     }
 }
 
+// Two bit errors that cancel in the checksum, one in a write's address: the device stores the
+// frame elsewhere and acknowledges it. Where the device already held the right bytes at the
+// intended place (the same firmware flashed again), the range's own read-back passes; the place
+// it landed was read back before. The flash must not complete.
+TEST(Flash, AWriteStoredElsewhereAfterItsPlaceWasReadBackFailsTheFlash)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t type, version;
+        int sentTo, storedAt;
+        std::size_t heldFrom, held; // device bytes that already hold the image
+        Message message;
+    };
+    const Message write{"Write Failure!", "Device write error!  Data is corrupted!"};
+    const Message verify{"Read Failure!", "Device verify error!  Data is corrupted!"};
+    const Case cases[] = {
+        {"default family, lower block into the upper", 1, 0x17, 1024, 3072, 2048, 8, write},
+        {"type 105, last range into the first", 9, 0x17, 2048, 3072, 4096, 8, write},
+        {"type 105, last range into the device's own words", 9, 0x17, 2052, 4, 4104, 8, write},
+        {"expander, low range into the main range", 32, 0x17, 256, 8448, 256, 64, verify},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(c.type, c.version));
+        ASSERT_TRUE(b.Start());
+        b.form.Button_Click(0);
+        ASSERT_EQ(b.f.AbortFlag, 0);
+        const auto image = BuiltInImage(b, b.f.DeviceType, b.f.ImageLength);
+        auto& memory = b.Device().memory;
+        std::copy_n(image.begin() + c.heldFrom, c.held, memory.begin() + c.heldFrom);
+        bool strayed = false;
+        b.Device().faults.hook = [&](Exchange& ex)
+        {
+            if (ex.command == "WM" && ex.address == c.sentTo && !strayed)
+            {
+                strayed = true;
+                ex.address = c.storedAt;
+            }
+        };
+        b.form.Button_Click(1);
+        EXPECT_TRUE(strayed);
+        EXPECT_THAT(b.ui.messages, ElementsAre(c.message));
+        EXPECT_NE(b.ui.statusText, "Flash Complete!");
+    }
+}
+
 // The image in memory changes during the flash (a bad memory page): the device receives the
 // changed bytes and they pass their read-back against themselves, but the flash does not
 // complete, because the image is compared with its digest once more at the end.
 TEST(Flash, AnImageChangedInMemoryDuringTheFlashDoesNotComplete)
 {
-    // Before the write that carries image byte 8000 in each family.
-    for (const auto& c : {std::pair{0, 400}, {9, 400}, {12, 60}, {32, 50}})
+    // Before the write that carries the image byte in each family's last written range.
+    struct Case
     {
-        const int type = c.first, atWrite = c.second;
+        int type, atWrite, byte;
+    };
+    for (const auto& [type, atWrite, byte] :
+         {Case{0, 400, 4000}, Case{9, 400, 4000}, Case{12, 60, 8000}, Case{32, 50, 8000}})
+    {
         SCOPED_TRACE("type " + std::to_string(type));
-        Bench b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
         ASSERT_TRUE(b.Start());
         b.form.Button_Click(0);
         ASSERT_EQ(b.f.AbortFlag, 0);
         int writes = 0;
         b.Device().faults.hook = [&](Exchange& ex)
         {
-            if (ex.command == "WM" && ++writes == atWrite) b.f.ImageData[8000] ^= 0x01;
+            if (ex.command == "WM" && ++writes == atWrite) b.f.ImageData[byte] ^= 0x01;
         };
         b.form.Button_Click(1);
         EXPECT_THAT(b.ui.messages, ElementsAre(Message{"Update Failure!",
@@ -711,7 +824,7 @@ TEST(Flash, TheImageIsCheckedAgainWhereItIsUnscrambledAndWhereTheLoaderIsTaken)
         images.jpg[id].assign(stored.begin(), stored.end());
         images.jpgDigest[id] = *builtIn.JpgDigest(id);
     }
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(0), &images);
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(0), &images);
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
@@ -755,7 +868,7 @@ TEST(Flash, ALateReplyCostsAnAttemptNotTheFlash)
     {
         SCOPED_TRACE(std::to_string(c.type) + " " + sim::BoxName(c.box) + " " + c.command);
         const DeviceSetup setup = DeviceFor(c.type);
-        Bench b(c.box, setup);
+        SimulatedUpdater b(c.box, setup);
         ASSERT_TRUE(b.Start());
         const auto before = b.Device().memory;
         b.form.Button_Click(0);
@@ -779,7 +892,7 @@ TEST(Flash, ALateReplyCostsAnAttemptNotTheFlash)
 
 TEST(Flash, UnpluggedMidwayFailsWithTheStagesMessage)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(1));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     b.box.unplugAfterExchanges = 1500; // inside the lower range
@@ -797,7 +910,7 @@ TEST(Flash, NeverCompletesUnlessTheDeviceHoldsTheImage)
         {
             SCOPED_TRACE(std::to_string(type) + " seed " + std::to_string(seed));
             const DeviceSetup setup = DeviceFor(type);
-            Bench b(BoxKind::DeviceProgrammer, setup);
+            SimulatedUpdater b(BoxKind::DeviceProgrammer, setup);
             ASSERT_TRUE(b.Start());
             const auto before = b.Device().memory;
             b.form.Button_Click(0);
@@ -820,7 +933,7 @@ TEST(Flash, NeverCompletesUnlessTheDeviceHoldsTheImage)
 // call is made; the action fails at its next exchange and unwinds.
 TEST(Flash, ClosingTheWindowDuringAFlashStopsAllDriverCalls)
 {
-    Bench b(BoxKind::DeviceProgrammer, DeviceFor(1));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(b.Start());
     b.form.Button_Click(0);
     int yields = 0;

@@ -11,15 +11,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace updater
 {
@@ -47,14 +49,18 @@ public:
         QDeadlineTimer deadline(30000);
         while (next < texts.size() && !deadline.hasExpired())
         {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            // The event loop runs meanwhile, as the program's own does: the window answers the
+            // screen reader's questions at once (a thread that sleeps between polls would make
+            // it wait, and fall behind).
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
             for (const QString& line : NewUtterances())
             {
                 heard << line;
                 all_ << line;
                 while (next < texts.size() && line.contains(texts[next])) ++next;
             }
-            if (next < texts.size()) QThread::msleep(20);
         }
         if (next == texts.size())
             return ::testing::AssertionSuccess() << heard.join(" / ").toStdString();
@@ -62,6 +68,13 @@ public:
                                              << "\"; it said: " << heard.join(" / ").toStdString();
     }
     const QStringList& All() const { return all_; }
+    // Whether Orca has said `text` at all, without waiting.
+    bool Heard(const QString& text)
+    {
+        all_ << NewUtterances();
+        return std::any_of(all_.begin(), all_.end(),
+                           [&](const QString& line) { return line.contains(text); });
+    }
 
 private:
     QStringList NewUtterances()
@@ -72,7 +85,8 @@ private:
         const QByteArray more = file.readAll();
         const qsizetype end = more.lastIndexOf('\n') + 1; // whole lines only
         offset_ += end;
-        static const QRegularExpression speech("SPEECH OUTPUT: '(.*)'");
+        // SPEECH OUTPUT: 'Flash Device push button.'{'established': False}
+        static const QRegularExpression speech("SPEECH OUTPUT: '(.*?)'(\\{.*\\})?$");
         for (const QByteArray& line : more.left(end).split('\n'))
             if (const auto match = speech.match(QString::fromUtf8(line)); match.hasMatch())
                 lines << match.captured(1);
@@ -159,11 +173,12 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
         {"Find Device push button", "Put device in programming mode and click button below"}));
 
     PressEnterSoon(window); // Find Device
-    EXPECT_TRUE(orca.Says({"Flash Device push button", "6 channel Orix-AS receiver",
-                           "Receiver: v2.1", "Upgrading to: v"}));
+    EXPECT_TRUE(orca.Says({"Checking Device...", "Flash Device push button",
+                           "6 channel Orix-AS receiver", "Receiver: v2.1", "Upgrading to: v"}));
 
     PressEnterSoon(window); // Flash Device
-    EXPECT_TRUE(orca.Says({"Ok! push button", "Flash Complete!"}));
+    EXPECT_TRUE(
+        orca.Says({"Flash progress", "Flashing device...", "Ok! push button", "Flash Complete!"}));
     EXPECT_EQ(window.StatusText()->text(), "Flash Complete!");
 
     PressEnterSoon(window); // Ok!
@@ -172,13 +187,38 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
 
     // A flash that fails part-way: the box is unplugged a few hundred exchanges in.
     PressEnterSoon(window); // Find Device
-    EXPECT_TRUE(orca.Says({"Flash Device push button", "Upgrading to: v"}));
+    EXPECT_TRUE(orca.Says({"Checking Device...", "Flash Device push button", "Upgrading to: v"}));
     box.unplugAfterExchanges = static_cast<int>(box.device->ExchangeCount()) + 300;
+    // The message box runs its own event loop inside the flash: it is answered with Enter once
+    // Orca has read it out and come to its button, or after half a minute, so that a silent screen
+    // reader fails the test rather than hanging it.
+    QTimer answer;
+    answer.setInterval(100);
+    QDeadlineTimer patience(30000);
+    QObject::connect(&answer, &QTimer::timeout,
+                     [&]
+                     {
+                         if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                         {
+                             patience.setRemainingTime(30000);
+                             return;
+                         }
+                         if (orca.Heard("OK push button") || patience.hasExpired())
+                         {
+                             answer.stop();
+                             PressEnter(window);
+                         }
+                     });
+    answer.start();
     PressEnterSoon(window); // Flash Device
-    EXPECT_TRUE(orca.Says({"Write Failure!", "Device communication error - Corruption possible!"}));
-    PressEnterSoon(window); // OK in the message box
     EXPECT_TRUE(orca.Says(
         {"Find Device push button", "Put device in programming mode and click button below"}));
+    // The message as an alert with its title and text, then its button.
+    const QString said = orca.All().join(" / ");
+    EXPECT_TRUE(said.contains(QRegularExpression(
+        "alert Update Failure!.* / Device communication error - Corruption possible!.* / "
+        "OK push button")))
+        << said.toStdString();
 
     EXPECT_TRUE(watch.faults.isEmpty())
         << "focused while hidden: " << watch.faults.join(", ").toStdString();

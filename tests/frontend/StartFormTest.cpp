@@ -1,15 +1,19 @@
 // Start-up on the simulated bench: the "Hardware Not Present" message with its details for a
 // box that is seen but refused, the same lines in the start-up report (standard error in the
 // window), and the driver named there when a box opens.
-#include "support/Bench.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-namespace updater::testing
+namespace updater
 {
+
+using workbench::Message;
+using workbench::SimulatedUpdater;
+
 namespace
 {
 
@@ -17,7 +21,7 @@ using ::testing::ElementsAre;
 
 TEST(Start, ARefusedBoxGetsTheFixedMessageWithDetailsAlsoOnStandardError)
 {
-    Bench b(sim::BoxKind::DeviceProgrammer);
+    SimulatedUpdater b(sim::BoxKind::DeviceProgrammer);
     b.box.refusal = DeviceAccess::PermissionDenied;
     std::ostringstream err;
     b.form.Report = &err;
@@ -46,7 +50,7 @@ TEST(Start, ARefusedBoxGetsTheFixedMessageWithDetailsAlsoOnStandardError)
 
 TEST(Start, WithNothingConnectedTheDetailsSaySo)
 {
-    Bench b(sim::BoxKind::None);
+    SimulatedUpdater b(sim::BoxKind::None);
     EXPECT_FALSE(b.form.Form_Load());
     ASSERT_EQ(b.ui.messages.size(), 1u);
     EXPECT_EQ(b.ui.details.at(0),
@@ -57,7 +61,7 @@ TEST(Start, WithNothingConnectedTheDetailsSaySo)
 
 TEST(Start, TheDriverThatOpenedTheBoxIsNamedOnStandardError)
 {
-    Bench b(sim::BoxKind::SerialLink);
+    SimulatedUpdater b(sim::BoxKind::SerialLink);
     std::ostringstream err;
     b.form.Report = &err;
     EXPECT_TRUE(b.form.Form_Load());
@@ -66,4 +70,4 @@ TEST(Start, TheDriverThatOpenedTheBoxIsNamedOnStandardError)
 }
 
 } // namespace
-} // namespace updater::testing
+} // namespace updater

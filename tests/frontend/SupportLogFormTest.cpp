@@ -1,7 +1,7 @@
 // The support log on the simulated bench: the start-up, the identification and the end of a
 // flash, and every failed attempt of a range with its frame, address, cause and the attempts
 // left; the stream sink's time prefix.
-#include "support/Bench.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@ namespace
 
 using sim::BoxKind;
 using sim::Exchange;
-using testing::Bench;
 using ::testing::ElementsAre;
+using workbench::SimulatedUpdater;
 
 // The text with every digit replaced by '9': time and counts compared by their form, the same
 // way on every platform (GoogleTest's regular expressions differ between Linux and Windows).
@@ -46,9 +46,9 @@ sim::DeviceSetup SetupFor(std::uint8_t type)
     return d;
 }
 
-struct LoggedBench : Bench
+struct LoggedBench : SimulatedUpdater
 {
-    explicit LoggedBench(std::uint8_t type) : Bench(BoxKind::SerialLink, SetupFor(type))
+    explicit LoggedBench(std::uint8_t type) : SimulatedUpdater(BoxKind::SerialLink, SetupFor(type))
     {
         link.SetLog(log);
     }
@@ -82,7 +82,7 @@ TEST(SupportLog, ARefusedIdentificationIsLoggedWithWhatWasRead)
 {
     sim::DeviceSetup d = SetupFor(1);
     d.rfMajor = 31, d.rfMinor = 5; // an RF pair this updater does not work with
-    Bench b(BoxKind::DeviceProgrammer, d);
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, d);
     RecordingLog log;
     b.link.SetLog(log);
     ASSERT_TRUE(b.Start());
@@ -92,7 +92,7 @@ TEST(SupportLog, ARefusedIdentificationIsLoggedWithWhatWasRead)
 }
 
 // A change to the first `count` exchanges of this command at this address.
-void Arm(Bench& b, const std::string& command, int address, int count,
+void Arm(SimulatedUpdater& b, const std::string& command, int address, int count,
          std::function<void(Exchange&)> change)
 {
     auto seen = std::make_shared<int>(0);
@@ -177,26 +177,26 @@ TEST(SupportLog, ALinkFailureNamesItsCallItsStatusAndItsBytes)
     struct LinkCase
     {
         const char* name;
-        std::function<void(Bench&)> arm; // runs when the device takes WM 3072
+        std::function<void(SimulatedUpdater&)> arm; // runs when the device takes WM 3072
         const char* line;
     };
     const LinkCase cases[] = {
         {"whole reply, FT_IO_ERROR",
-         [](Bench& b) {
+         [](SimulatedUpdater& b) {
              b.box.readStatuses = {FT_OK, FT_IO_ERROR};
          },
          "attempt failed: WM 3072 read failed (Read returned FT_IO_ERROR (4) with 3 of 3 bytes), "
          "49 of 50 attempts left"},
         {"whole reply, FT_OTHER_ERROR",
-         [](Bench& b) {
+         [](SimulatedUpdater& b) {
              b.box.readStatuses = {FT_OK, FT_OTHER_ERROR};
          },
          "attempt failed: WM 3072 read failed (Read returned FT_OTHER_ERROR (18) with 3 of 3 "
          "bytes), 49 of 50 attempts left"},
-        {"echo read failing", [](Bench& b) { b.box.readStatuses = {FT_OTHER_ERROR}; },
+        {"echo read failing", [](SimulatedUpdater& b) { b.box.readStatuses = {FT_OTHER_ERROR}; },
          "attempt failed: WM 3072 send failed (echo Read returned FT_OTHER_ERROR (18) with 69 of "
          "69 bytes), 49 of 50 attempts left"},
-        {"the next write takes nothing", [](Bench& b) { b.box.writeCounts = {0}; },
+        {"the next write takes nothing", [](SimulatedUpdater& b) { b.box.writeCounts = {0}; },
          "attempt failed: WM 3136 send failed (Write took 0 of 69 bytes), 49 of 50 attempts left"},
     };
     for (const auto& c : cases)

@@ -223,6 +223,7 @@ TEST(Accessibility, EveryControlShownHasANameInEveryState)
 
 // Keeps the focus and description events a screen reader speaks: "focus: <name> | <description>"
 // when a control takes the focus, "<description>" when the focused control's description changes.
+// The status line speaks its status as its name; the other controls carry it in the description.
 std::vector<std::string>* spokenEvents = nullptr;
 QObject* spokenWindow = nullptr;
 void KeepSpokenEvent(QAccessibleEvent* event)
@@ -231,10 +232,12 @@ void KeepSpokenEvent(QAccessibleEvent* event)
     QAccessibleInterface* control = event->accessibleInterface();
     if (!control) return;
     const std::string description = control->text(QAccessible::Description).toStdString();
+    const std::string name = control->text(QAccessible::Name).toStdString();
+    const std::string status = control->role() == QAccessible::StaticText ? name : description;
     std::string said;
     // A focus that carries no status (as the window gets it back from a message) says no step.
-    if (event->type() == QAccessible::Focus && control->state().focused && !description.empty())
-        said = "focus: " + control->text(QAccessible::Name).toStdString() + " | " + description;
+    if (event->type() == QAccessible::Focus && control->state().focused && !status.empty())
+        said = "focus: " + name + " | " + description;
     else if (event->type() == QAccessible::DescriptionChanged && control->state().focused)
         said = description;
     // Qt sends a focus event as the focus is set, as it arrives and as it is taken away; the
@@ -242,8 +245,8 @@ void KeepSpokenEvent(QAccessibleEvent* event)
     // said twice in a row is one step.
     const auto sameStatus = [&](const std::string& last)
     {
-        return last.size() >= description.size() &&
-               last.compare(last.size() - description.size(), description.size(), description) == 0;
+        return last.size() >= status.size() &&
+               last.compare(last.size() - status.size(), status.size(), status) == 0;
     };
     if (!said.empty() && (spokenEvents->empty() || !sameStatus(spokenEvents->back())))
         spokenEvents->push_back(said);
@@ -264,6 +267,7 @@ bool Activate(QWidget& window)
 
 // Screen readers speak a label's new text only when the label has the focus; each status is
 // carried by the focused control's description instead, as a change of it or with the focus.
+// While a device is identified the status line itself has the focus.
 TEST(Announce, EachStatusReachesTheScreenReaderThroughTheFocusedControl)
 {
     // The desktop's accessibility bridge connects to its bus after start-up.
@@ -291,7 +295,7 @@ TEST(Announce, EachStatusReachesTheScreenReaderThroughTheFocusedControl)
     // The prompt comes as a change of the focused "Find Device", or with the focus as the
     // window manager hands the window back after the message.
     ASSERT_TRUE(Activate(w.window));
-    EXPECT_THAT(events, ElementsAre("Checking Device...",
+    EXPECT_THAT(events, ElementsAre("focus: Checking Device... | ",
                                     ::testing::EndsWith("Put device in programming mode and "
                                                         "click button below")));
     EXPECT_THAT(answers.titles, ElementsAre("Check Device"));
@@ -305,7 +309,7 @@ TEST(Announce, EachStatusReachesTheScreenReaderThroughTheFocusedControl)
     QAccessible::installUpdateHandler(previous);
     spokenEvents = nullptr;
     const std::string device = "6 channel Orix-AS receiver. ";
-    EXPECT_THAT(events, ElementsAre("Checking Device...",
+    EXPECT_THAT(events, ElementsAre("focus: Checking Device... | ",
                                     ::testing::StartsWith("focus: Flash Device | " + device +
                                                           "Receiver: v2.1  -  Upgrading to: v"),
                                     "focus: Flash progress | " + device + "Flashing device...",

@@ -2,8 +2,8 @@
 #include "identify/CheckDevice.h"
 #include "identify/DeviceCoding.h"
 #include "identify/DeviceTypeTable.h"
-#include "support/Bench.h"
 #include "tools/DemoFirmware.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@ namespace
 using sim::BoxKind;
 using sim::DeviceSetup;
 using sim::Exchange;
-using testing::Bench;
 using ::testing::ElementsAreArray;
-using testing::Message;
+using workbench::Message;
+using workbench::SimulatedUpdater;
 
 constexpr std::uint8_t V21 = 0x21;
 
@@ -33,7 +33,7 @@ struct Case
 {
     const char* name;
     DeviceSetup device;
-    std::function<void(Bench&)> arrange = {};
+    std::function<void(SimulatedUpdater&)> arrange = {};
     std::vector<Message> messages = {};
     int abortFlag = 0;
     std::string status = {};              // StatusText afterwards (before any return to idle)
@@ -43,14 +43,14 @@ struct Case
 };
 
 // Fails the n-th purge of the run (1-based).
-std::function<void(Bench&)> FailPurge(int n)
+std::function<void(SimulatedUpdater&)> FailPurge(int n)
 {
-    return [n](Bench& b) { b.box.forced["Purge"] = {FT_IO_ERROR, 1, n - 1}; };
+    return [n](SimulatedUpdater& b) { b.box.forced["Purge"] = {FT_IO_ERROR, 1, n - 1}; };
 }
 // Applies a change to the device's n-th exchange.
-std::function<void(Bench&)> OnExchange(int n, std::function<void(Exchange&)> change)
+std::function<void(SimulatedUpdater&)> OnExchange(int n, std::function<void(Exchange&)> change)
 {
-    return [n, change](Bench& b)
+    return [n, change](SimulatedUpdater& b)
     {
         b.Device().faults.hook = [n, change](Exchange& ex)
         {
@@ -59,13 +59,14 @@ std::function<void(Bench&)> OnExchange(int n, std::function<void(Exchange&)> cha
     };
 }
 // Sets a byte of the device's memory to the coded form of value.
-std::function<void(Bench&)> Poke(std::size_t at, std::uint8_t value)
+std::function<void(SimulatedUpdater&)> Poke(std::size_t at, std::uint8_t value)
 {
-    return [at, value](Bench& b) { b.Device().memory.at(at) = EncodeDeviceByte(value); };
+    return [at, value](SimulatedUpdater& b) { b.Device().memory.at(at) = EncodeDeviceByte(value); };
 }
-std::function<void(Bench&)> Both(std::function<void(Bench&)> a, std::function<void(Bench&)> c)
+std::function<void(SimulatedUpdater&)> Both(std::function<void(SimulatedUpdater&)> a,
+                                            std::function<void(SimulatedUpdater&)> c)
 {
-    return [a, c](Bench& b) { a(b), c(b); };
+    return [a, c](SimulatedUpdater& b) { a(b), c(b); };
 }
 
 const Message kUsb{"USB Error", "USB Connection Failure!"};
@@ -100,7 +101,7 @@ class CheckDeviceTest : public ::testing::TestWithParam<Case>
 TEST_P(CheckDeviceTest, Run)
 {
     const Case& c = GetParam();
-    Bench b(c.box, c.device);
+    SimulatedUpdater b(c.box, c.device);
     ASSERT_TRUE(b.Start());
     if (c.arrange) c.arrange(b);
     b.ui.calls.clear();
@@ -403,7 +404,7 @@ TEST(CheckDevice, EveryFlippedBitOfTheTypeByteIsARefusedReadNeverAnotherRow)
         for (int bit = 0; bit < 8; ++bit)
         {
             SCOPED_TRACE("type " + std::to_string(row.key) + " bit " + std::to_string(bit));
-            Bench b(BoxKind::DeviceProgrammer, Device(row.key, 0x17, 15));
+            SimulatedUpdater b(BoxKind::DeviceProgrammer, Device(row.key, 0x17, 15));
             ASSERT_TRUE(b.Start());
             b.Device().faults.hook = [bit](Exchange& ex)
             {
@@ -436,7 +437,7 @@ TEST(CheckDevice, CompensatingBitErrorsInOneReplyAreRefusedNeverAnotherDevice)
             // follows the data bytes (8 or 16, as the device's loader sends them).
             for (const int exchange : topRead ? std::vector{2, 4} : std::vector{2})
             {
-                Bench b(BoxKind::DeviceProgrammer, Device(row.key, 0x17, 15));
+                SimulatedUpdater b(BoxKind::DeviceProgrammer, Device(row.key, 0x17, 15));
                 ASSERT_TRUE(b.Start());
                 const std::size_t checksum = 2 + b.Device().ReadFrameData();
                 const std::size_t target = exchange == 2 ? 2 : 16;
@@ -462,7 +463,7 @@ TEST(CheckDevice, ShowsPictureNameAndReadsTheImageVersionByHardwareCode)
     // Hardware code 14 or less: the image version is image byte 34; above 14, the last but one.
     for (std::uint8_t hw : {14, 15})
     {
-        Bench b(BoxKind::DeviceProgrammer, Device(12, V21, hw));
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, Device(12, V21, hw));
         ASSERT_TRUE(b.Start());
         CheckDevice(b.f);
         ASSERT_EQ(b.f.AbortFlag, 0);
@@ -471,7 +472,7 @@ TEST(CheckDevice, ShowsPictureNameAndReadsTheImageVersionByHardwareCode)
         EXPECT_EQ(b.ui.deviceName, "6 channel Orix-AS receiver");
         EXPECT_EQ(b.ui.picture, 100);
     }
-    Bench b(BoxKind::DeviceProgrammer, Device(7));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, Device(7));
     ASSERT_TRUE(b.Start());
     CheckDevice(b.f);
     EXPECT_EQ(b.ui.picture, 102);
@@ -482,10 +483,10 @@ TEST(CheckDevice, ShowsPictureNameAndReadsTheImageVersionByHardwareCode)
 
 TEST(CheckDevice, AnUnknownTypeKeepsThePreviousNameAndLength)
 {
-    Bench b(BoxKind::DeviceProgrammer, Device(17, 0x37, 15));
+    SimulatedUpdater b(BoxKind::DeviceProgrammer, Device(17, 0x37, 15));
     ASSERT_TRUE(b.Start());
     CheckDevice(b.f);
-    testing::Connect(b.box, Device(15));
+    workbench::Connect(b.box, Device(15));
     b.f.AbortFlag = 0;
     CheckDevice(b.f);
     EXPECT_EQ(b.f.DeviceType, 0);
@@ -496,12 +497,12 @@ TEST(CheckDevice, AnUnknownTypeKeepsThePreviousNameAndLength)
 
 TEST(CheckDevice, NotSupportedSetsAbortFlagBeforeItsMessageTheOthersAfter)
 {
-    Bench unknown(BoxKind::DeviceProgrammer, Device(15));
+    SimulatedUpdater unknown(BoxKind::DeviceProgrammer, Device(15));
     ASSERT_TRUE(unknown.Start());
     CheckDevice(unknown.f);
     EXPECT_THAT(unknown.ui.abortFlagAtMessage, ElementsAreArray({-1}));
 
-    Bench rf(BoxKind::DeviceProgrammer, Device(1, V21, 10, 31, 9));
+    SimulatedUpdater rf(BoxKind::DeviceProgrammer, Device(1, V21, 10, 31, 9));
     ASSERT_TRUE(rf.Start());
     CheckDevice(rf.f);
     EXPECT_THAT(rf.ui.abortFlagAtMessage, ElementsAreArray({0}));

@@ -2,7 +2,7 @@
 // are collected, the Serial Link's echo, and closing.
 #include "link/TPRModule.h"
 #include "sim/SimBox.h"
-#include "support/Bench.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,10 +15,10 @@ namespace
 {
 
 using sim::BoxKind;
+using sim::Hex;
 using sim::SimBox;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::Hex;
 
 // The log as "Name(arg,arg)" lines; OpenEx shows the description asked for.
 std::vector<std::string> CallLines(const SimBox& box)

@@ -1,6 +1,6 @@
 // Block write and verify: ranges, retries, the shared budget and progress.
 #include "protocol/BlockTransfer.h"
-#include "support/Bench.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace
 {
 
 using sim::Exchange;
-using testing::Bench;
+using workbench::SimulatedUpdater;
 
 class BlockTransferTest : public ::testing::Test
 {
@@ -28,7 +28,7 @@ protected:
     {
         b.f.BlockStart = start, b.f.BlockEnd = end, b.f.BlockOffset = offset;
     }
-    Bench b;
+    SimulatedUpdater b;
 };
 
 TEST_F(BlockTransferTest, RangesCoverEveryBlockStartingUpToTheEnd)

@@ -1,6 +1,6 @@
 // Command frames: address bytes, checksums and the exact bytes on the wire.
 #include "protocol/Frames.h"
-#include "support/Bench.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@ namespace updater
 namespace
 {
 
-using testing::Bench;
-using testing::Hex;
+using sim::Hex;
+using workbench::SimulatedUpdater;
 
 TEST(Frames, AddressesSplitLowByteFirst)
 {
@@ -33,7 +33,7 @@ protected:
         b.box.device.reset();
     }
     std::string Sent() { return Hex(b.box.Frames().back()); }
-    Bench b;
+    SimulatedUpdater b;
 };
 
 TEST_F(FramesOnTheWire, RequestsSendExactlyTheirBytes)

@@ -1,6 +1,6 @@
 // Byte-range write and verify: frames, progress, and the -1/-2 rule.
 #include "sequences/ByteRange.h"
-#include "support/Bench.h"
+#include "workbench/SimulatedUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace
 {
 
 using sim::Exchange;
-using testing::Bench;
+using workbench::SimulatedUpdater;
 
 class ByteRangeTest : public ::testing::Test
 {
@@ -38,7 +38,7 @@ protected:
         b.f.VerifyFrameSize = 16, b.f.BlockStart = start, b.f.BlockEnd = end;
         VerifyByteRange(b.f);
     }
-    Bench b;
+    SimulatedUpdater b;
 };
 
 TEST_F(ByteRangeTest, FramesAndProgressFollowTheAddress)

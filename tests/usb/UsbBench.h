@@ -1,12 +1,9 @@
 // The updater over the libftdi backend, as the product builds it, for the emulated USB bus.
 #pragma once
 
-#include "frontend/UpdaterForm.h"
-#include "images/BuiltInImages.h"
 #include "link/LibFtdiD2xx.h"
-#include "link/TPRModule.h"
-#include "support/RecordingControls.h"
 #include "usb/EmulatedFtdi.h"
+#include "workbench/SimulatedUpdater.h"
 
 namespace updater::usb
 {
@@ -21,15 +18,16 @@ inline ChipSetup BoxOn(sim::BoxKind box, ChipType type = ChipType::FT232R)
     return setup;
 }
 
-struct UsbUpdater
+// The backend, made before the updater that opens it.
+struct LibFtdiFirst
 {
-    UsbUpdater() { ui.abortFlag = &form.f.AbortFlag; }
-
     LibFtdiD2xx driver;
-    TPRModule link{driver};
-    testing::RecordingControls ui;
-    BuiltInImages store;
-    UpdaterForm form{link, ui, store};
+};
+
+// The updater on the libftdi backend, the recorder standing in for the window.
+struct UsbUpdater : LibFtdiFirst, workbench::HeadlessUpdater
+{
+    UsbUpdater() : HeadlessUpdater(driver) {}
 };
 
 } // namespace updater::usb

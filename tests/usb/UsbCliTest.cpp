@@ -6,8 +6,8 @@
 #include "identify/DeviceTypeTable.h"
 #include "images/BuiltInImages.h"
 #include "images/FirmwareImage.h"
+#include "sim/ExpectedMemory.h"
 #include "usb/UsbBench.h"
-#include "workbench/FlashOutcome.h"
 #include "workbench/HeadlessRun.h"
 
 #include <gmock/gmock.h>
@@ -28,19 +28,14 @@ using ::testing::Not;
 
 sim::DeviceSetup DeviceOf(std::uint8_t typeCode)
 {
-    return bench::BenchSetupFor(*FindDeviceType(typeCode));
+    return workbench::BenchSetupFor(*FindDeviceType(typeCode));
 }
 
 // What a complete update leaves in a fresh device of this setup (the soak's rule).
 std::vector<std::uint8_t> Updated(const sim::DeviceSetup& setup)
 {
-    const auto row = FindDeviceType(setup.typeCode);
-    BuiltInImages store;
-    std::vector<std::uint8_t> resource, image;
-    std::int16_t abort = 0;
-    UnscrambleImage(store, row->deviceType, row->imageLength, resource, image, abort);
-    return bench::MemoryAfterUpdate(*row, setup.installedVersion, sim::SimDevice(setup).memory,
-                                    image);
+    const BuiltInImages store;
+    return sim::ExpectedMemory(store, setup, sim::SimDevice(setup).memory).value();
 }
 
 ChipSetup ProgrammerWithSerial(const char* serial, ChipType type)

@@ -2,6 +2,7 @@
 // libusb, to the simulated device loader behind an emulated chip; and the two ways a real link
 // breaks mid-flash: CTS held off, and the box unplugged.
 #include "identify/DeviceTypeTable.h"
+#include "sim/ExpectedMemory.h"
 #include "usb/UsbBench.h"
 #include "workbench/HeadlessRun.h"
 
@@ -19,7 +20,7 @@ namespace
 {
 
 using sim::BoxKind;
-using testing::Message;
+using workbench::Message;
 
 // One device type of each family.
 constexpr std::uint8_t kDefaultFamily = 1; // 8 channel KB receiver
@@ -29,23 +30,7 @@ constexpr std::uint8_t kExpander = 32;     // EA Expander
 
 sim::DeviceSetup DeviceOf(std::uint8_t typeCode)
 {
-    return bench::BenchSetupFor(*FindDeviceType(typeCode));
-}
-
-// "" when every byte the updater stored equals the image and was read back after it was
-// stored, and something was stored; otherwise what is wrong.
-std::string MemoryFinding(const sim::SimDevice& device, const std::vector<std::uint8_t>& image)
-{
-    if (image.size() != device.memory.size()) return "image and memory differ in size";
-    std::size_t stored = 0;
-    for (std::size_t i = 0; i < image.size(); ++i)
-    {
-        if (!device.written[i]) continue;
-        ++stored;
-        if (device.memory[i] != image[i]) return "byte " + std::to_string(i) + " differs";
-        if (!device.readBack[i]) return "byte " + std::to_string(i) + " never read back";
-    }
-    return stored == 0 ? "nothing stored" : "";
+    return workbench::BenchSetupFor(*FindDeviceType(typeCode));
 }
 
 TEST(UsbFindDevice, EachFamilyIsIdentifiedOnEachBoxKind)
@@ -133,7 +118,7 @@ TEST(UsbFlashDevice, EachFamilyOnEachBoxKindIsFlashedAndTheDeviceHoldsTheImage)
         UsbUpdater& u = *updaters[i];
         EXPECT_TRUE(u.ui.messages.empty());
         EXPECT_EQ(u.ui.statusText, "Flash Complete!");
-        EXPECT_EQ(MemoryFinding(chips[i]->Device(), u.form.f.ImageData), "");
+        EXPECT_EQ(sim::MemoryFinding(chips[i]->Device(), u.form.f.ImageData), "");
         u.form.Form_Unload();
         EXPECT_FALSE(chips[i]->Claimed());
     }

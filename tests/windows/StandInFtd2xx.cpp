@@ -16,8 +16,8 @@
 #include "identify/DeviceTypeTable.h"
 #include "images/BuiltInImages.h"
 #include "images/FirmwareImage.h"
+#include "sim/ExpectedMemory.h"
 #include "sim/SimBox.h"
-#include "workbench/FlashOutcome.h"
 #include "workbench/HeadlessRun.h"
 
 #include <windows.h>
@@ -75,7 +75,7 @@ sim::SimBox& Box()
     if (g_box) return *g_box;
     const char* type = std::getenv("UPDATER_STANDIN_TYPE");
     const auto row = FindDeviceType(static_cast<std::uint8_t>(type ? std::atoi(type) : 1));
-    const sim::DeviceSetup setup = row ? bench::BenchSetupFor(*row) : sim::DeviceSetup{};
+    const sim::DeviceSetup setup = row ? workbench::BenchSetupFor(*row) : sim::DeviceSetup{};
     g_box = std::make_unique<sim::SimBox>(BoxFromEnvironment(), setup);
     g_box->keepLog = false;
     if (const char* after = std::getenv("UPDATER_STANDIN_UNPLUG_AFTER"))
@@ -90,7 +90,7 @@ sim::SimBox& Box()
         UnscrambleImage(store, row->deviceType, row->imageLength, resource, image, abort);
         if (abort == 0)
             WriteFile("standin-expected.bin",
-                      bench::MemoryAfterUpdate(*row, setup.installedVersion, before, image));
+                      sim::MemoryAfterUpdate(*row, setup.installedVersion, before, image));
     }
     return *g_box;
 }

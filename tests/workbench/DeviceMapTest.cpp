@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace updater::bench
+namespace updater::workbench
 {
 namespace
 {
@@ -140,4 +140,4 @@ TEST(DeviceMap, AWriteMakesItsBytesUnverifiedUntilTheyAreReadAgain)
 }
 
 } // namespace
-} // namespace updater::bench
+} // namespace updater::workbench

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace updater::bench
+namespace updater::workbench
 {
 namespace
 {
@@ -19,10 +19,11 @@ sim::DeviceSetup SetupOf(std::uint8_t typeCode)
     return BenchSetupFor(*FindDeviceType(typeCode));
 }
 
-// The last read-back of the lower range of a default-family flash (type code 1).
+// A read of the last block of a default-family flash (type code 1); the last of them ends the
+// upper block's read-back once more, after every write.
 bool LastReadBack(const sim::Exchange& ex)
 {
-    return ex.command == "RM" && ex.address == 3068;
+    return ex.command == "RM" && ex.address == 4092;
 }
 
 struct RunCaseRow
@@ -141,4 +142,4 @@ TEST(HeadlessRun, OptionsSelectABoxAndATypeOrSayWhatIsWrong)
 }
 
 } // namespace
-} // namespace updater::bench
+} // namespace updater::workbench

@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-namespace updater::bench
+namespace updater::workbench
 {
 namespace
 {
@@ -92,6 +92,22 @@ TEST(Soak, TheNoiseScheduleThatFoundCompensatingErrorsIsRefusedAtFindDevice)
     EXPECT_EQ(r.messages, std::vector<std::string>{"Read Error: Error reading device!"});
 }
 
+// The schedule whose wire noise stored a lower-block write in the upper block, already read
+// back (two bit errors cancelling in the checksum), and which then completed: the upper block's
+// read-back once more at the end finds it.
+TEST(Soak, TheNoiseScheduleThatFoundAStrayWriteFailsTheFlash)
+{
+    BuiltInImages store;
+    const Schedule s = MakeSchedule(0x453cc9e34c4ea06cull);
+    ASSERT_EQ(s.device.typeCode, 7);
+    ASSERT_GT(s.faults.bitErrorRate, 0.0);
+    const RunOutcome r = RunSchedule(s, store);
+    EXPECT_EQ(r.violation, "");
+    EXPECT_TRUE(r.identified);
+    EXPECT_EQ(r.messages,
+              std::vector<std::string>{"Write Failure!: Device write error!  Data is corrupted!"});
+}
+
 // Every robustness run is held to the promises like a soak run, counted in the last line and
 // the exit status, and named by a seed that replays it.
 TEST(Soak, RobustnessRunsAreCheckedAndReplayable)
@@ -130,4 +146,4 @@ TEST(Soak, BadOptionsSayWhy)
 }
 
 } // namespace
-} // namespace updater::bench
+} // namespace updater::workbench

@@ -1,0 +1,83 @@
+#include "sim/ExpectedMemory.h"
+
+#include "images/FirmwareImage.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace updater::sim
+{
+
+std::vector<std::uint8_t> MemoryAfterUpdate(const DeviceTypeRow& row, std::uint8_t installedVersion,
+                                            std::span<const std::uint8_t> before,
+                                            std::span<const std::uint8_t> image)
+{
+    std::vector<std::uint8_t> memory(before.begin(), before.end());
+    const auto copy = [&](std::size_t from, std::size_t to) // inclusive
+    {
+        for (std::size_t i = from; i <= to && i < memory.size() && i < image.size(); ++i)
+            memory[i] = image[i];
+    };
+    const std::size_t last = 2 * static_cast<std::size_t>(row.imageLength) - 1;
+    switch (FamilyOf(row.deviceType))
+    {
+    case FlashFamily::Default:
+        copy(0, 8191);
+        break;
+    case FlashFamily::Type105: // words 16 and up, keeping the device's bytes 32 and 48 to 63
+        copy(32, 8191);
+        memory[32] = before[32];
+        std::copy(before.begin() + 48, before.begin() + 64, memory.begin() + 48);
+        break;
+    case FlashFamily::SingleRange:
+        copy(3072, last);
+        break;
+    case FlashFamily::Expander:
+        copy(2048, last);
+        if (row.deviceType != 400 && installedVersion <= 0x17) copy(256, 2047);
+        break;
+    }
+    return memory;
+}
+
+std::optional<std::vector<std::uint8_t>> ExpectedMemory(const ImageStore& store,
+                                                        const DeviceSetup& setup,
+                                                        std::span<const std::uint8_t> before)
+{
+    const auto row = FindDeviceType(setup.typeCode);
+    if (!row) return std::nullopt;
+    std::vector<std::uint8_t> resource, image;
+    std::int16_t abort = 0;
+    UnscrambleImage(store, row->deviceType, row->imageLength, resource, image, abort);
+    if (abort != 0) return std::nullopt;
+    return MemoryAfterUpdate(*row, setup.installedVersion, before, image);
+}
+
+namespace
+{
+std::string HexAddress(std::size_t i)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%04zX", i);
+    return text;
+}
+} // namespace
+
+std::string MemoryFinding(const SimDevice& device, const std::vector<std::uint8_t>& image)
+{
+    if (image.size() != device.memory.size())
+        return "the image is " + std::to_string(image.size()) + " bytes, the device holds " +
+               std::to_string(device.memory.size());
+    std::size_t stored = 0;
+    for (std::size_t i = 0; i < image.size(); ++i)
+    {
+        if (!device.written[i]) continue;
+        ++stored;
+        if (device.memory[i] != image[i])
+            return "byte " + HexAddress(i) + " differs from the image";
+        if (!device.readBack[i]) return "byte " + HexAddress(i) + " was never read back";
+    }
+    return stored == 0 ? "nothing was written" : "";
+}
+
+} // namespace updater::sim
