@@ -35,7 +35,12 @@ std::string FrameText(const std::vector<std::uint8_t>& frame)
     const std::size_t letters = std::min<std::size_t>(frame.size(), frame[0] == 'Q' ? 3 : 2);
     s.assign(frame.begin(), frame.begin() + static_cast<long>(letters));
     if (frame.size() >= letters + 2 && letters == 2)
-        s += " " + std::to_string(frame[2] | (frame[3] << 8));
+    {
+        // Appended piece by piece: " " + std::to_string(...) makes GCC 12 warn (-Wrestrict)
+        // about its own inlined string code in optimised builds.
+        s += ' ';
+        s += std::to_string(frame[2] | (frame[3] << 8));
+    }
     return s;
 }
 } // namespace
