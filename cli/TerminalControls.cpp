@@ -80,7 +80,10 @@ void TerminalControls::Draw(int percent, bool force)
     drawn_ = now;
 
     const int filled = percent * kBarWidth / 100;
-    std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] ";
+    // Appended piece by piece, not "[" + std::string(...): GCC 12 warns (-Wrestrict) about its
+    // own inlined string code for that in optimised builds.
+    std::string line = "[";
+    line.append(filled, '#').append(kBarWidth - filled, '.').append("] ");
     char text[96];
     std::snprintf(text, sizeof text, "%3d%%", percent);
     line += text;

@@ -21,7 +21,13 @@ std::string SysfsName(libusb_device* dev)
     const int depth = libusb_get_port_numbers(dev, ports, sizeof ports);
     if (depth <= 0) return {};
     std::string name = std::to_string(libusb_get_bus_number(dev)) + "-";
-    for (int i = 0; i < depth; ++i) name += (i ? "." : "") + std::to_string(ports[i]);
+    for (int i = 0; i < depth; ++i)
+    {
+        // Appended piece by piece: "." + std::to_string(...) makes GCC 12 warn (-Wrestrict)
+        // about its own inlined string code in optimised builds.
+        if (i > 0) name += '.';
+        name += std::to_string(ports[i]);
+    }
     return name;
 }
 

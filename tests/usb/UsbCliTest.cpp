@@ -71,8 +71,9 @@ TEST(UsbCli, TwoCopiesFlashTwoBoxesOfOneKindBySerialWhileAThirdSkipsBoth)
     const std::vector<std::uint8_t> secondBefore = second.Device().memory;
 
     // The second box first: the serial number, not the order on the bus, decides. One copy
-    // starts once the other waits for its answer (umockdev's emulation does not take two
-    // processes opening the same node at the same instant; two boxes do).
+    // starts once the other waits for its answer: umockdev 0.17's emulation can lose a process
+    // that connects to a node at the same instant as another (each copy opens every chip to
+    // read its serial number), which real boxes never do. The flashes themselves overlap.
     Cli b({"flash", "--serial", "TV0002"}, true);
     ASSERT_TRUE(b.PumpUntilError("[y/N]")) << b.Pump(0).err;
     Cli a({"flash", "--serial", "TV0001"}, true);
