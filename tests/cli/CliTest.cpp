@@ -4,7 +4,6 @@
 #include "ChildProcess.h"
 #include "identify/DeviceTypeTable.h"
 #include "images/BuiltInImages.h"
-#include "images/FirmwareImage.h"
 #include "sim/ExpectedMemory.h"
 #include "sim/SimDevice.h"
 
@@ -124,13 +123,8 @@ protected:
 // What a complete update leaves in a fresh simulated device of this setup (the soak's rule).
 std::vector<std::uint8_t> Updated(const sim::DeviceSetup& setup)
 {
-    const auto row = FindDeviceType(setup.typeCode);
-    BuiltInImages store;
-    std::vector<std::uint8_t> resource, image;
-    std::int16_t abort = 0;
-    UnscrambleImage(store, row->deviceType, row->imageLength, resource, image, abort);
-    const sim::SimDevice fresh(setup);
-    return sim::MemoryAfterUpdate(*row, setup.installedVersion, fresh.memory, image);
+    const BuiltInImages store;
+    return sim::ExpectedMemory(store, setup, sim::SimDevice(setup).memory).value();
 }
 
 std::vector<std::uint8_t> Untouched(const sim::DeviceSetup& setup)

@@ -15,7 +15,6 @@
 //   standin-exchanges.txt the number of requests the device has received, idem
 #include "identify/DeviceTypeTable.h"
 #include "images/BuiltInImages.h"
-#include "images/FirmwareImage.h"
 #include "sim/ExpectedMemory.h"
 #include "sim/SimBox.h"
 #include "workbench/HeadlessRun.h"
@@ -84,13 +83,9 @@ sim::SimBox& Box()
     {
         const std::vector<std::uint8_t> before = g_box->device->memory;
         WriteFile("standin-before.bin", before);
-        BuiltInImages store;
-        std::vector<std::uint8_t> resource, image;
-        std::int16_t abort = 0;
-        UnscrambleImage(store, row->deviceType, row->imageLength, resource, image, abort);
-        if (abort == 0)
-            WriteFile("standin-expected.bin",
-                      sim::MemoryAfterUpdate(*row, setup.installedVersion, before, image));
+        const BuiltInImages store;
+        if (const auto expected = sim::ExpectedMemory(store, setup, before))
+            WriteFile("standin-expected.bin", *expected);
     }
     return *g_box;
 }
