@@ -130,8 +130,8 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
 
     // Tab order: Find Device, the picture, the status line, Flash Device, Abort Flash, the
     // progress bar, the device line, Ok!.
-    QWidget* order[] = {buttons_[0], picture_,  status_,     buttons_[1],
-                        buttons_[2], progress_, deviceName_, buttons_[3]};
+    QWidget* order[] = {buttons_[kFindDevice], picture_,  status_,     buttons_[kFlashDevice],
+                        buttons_[kAbortFlash], progress_, deviceName_, buttons_[kOkButton]};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
     setWindowIcon(WindowIcon(store_));
@@ -184,8 +184,8 @@ void frmStart::Button_Click(int index)
     // The first status of "Find Device" and "Flash Device" ("Checking Device...", "Flashing
     // device...") is presented at once: an identification yields to the window nowhere else
     // before it ends. The other two buttons' changes are presented when they are complete.
-    presentAtNextStatus_ = index == 0 || index == 1;
-    identifying_ = index == 0;
+    presentAtNextStatus_ = index == kFindDevice || index == kFlashDevice;
+    identifying_ = index == kFindDevice;
     form_.Button_Click(index);
     presentAtNextStatus_ = false;
     identifying_ = false;
@@ -215,7 +215,7 @@ void frmStart::Present()
     else if (identifying_)
         target = status_;
     else
-        for (int index : {1, 3, 0})
+        for (int index : {kFlashDevice, kOkButton, kFindDevice})
             if (!buttons_[index]->isHidden() && buttons_[index]->isEnabled())
             {
                 target = buttons_[index];

@@ -107,7 +107,7 @@ void PrintTallies(std::ostream& out, const char* heading, const std::map<std::st
 {
     out << "\n"
         << std::left << std::setw(28) << heading << std::right << std::setw(10) << "runs"
-        << std::setw(17) << "Flash Complete!" << std::setw(14) << "refused find" << std::setw(15)
+        << std::setw(17) << msg::kFlashComplete << std::setw(14) << "refused find" << std::setw(15)
         << "failed flash" << std::setw(12) << "violations"
         << "\n";
     for (const auto& [name, t] : m)
