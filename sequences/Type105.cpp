@@ -30,6 +30,7 @@ bool ReadDeviceWord(FormState& f, std::int32_t address)
     return Exchange(f.Link, 12) &&
            std::equal(first.begin(), first.begin() + 11, f.Link.RxBuffer.begin());
 }
+
 // Words 0 to 31, before anything is written: words 0 to 15 are never written, and words 16 to
 // 31 hold the bytes the device keeps; the last read-back, and the reads of the kept words after
 // the loader, can then find a write that landed there. These reads are an addition of this
