@@ -69,11 +69,12 @@ constexpr struct
     {"Ok!", {1815, 3240, 1080, 495}},
 };
 
-// The smallest share of the window's font a text line may be shrunk to and stay legible: the
-// prompt, the widest line, takes about two thirds at the usual desktop fonts. A text that needs
-// less is wrapped instead.
+// The smallest share of the window's font a text line is shrunk to, to fit its line: below it
+// the text is no longer legible beside the rest of the window, and a line that would need less
+// is wrapped instead (the window is laid out so that the lines it shows never need to be).
 constexpr double kLegibleShare = 0.6;
-// Below this no text is shrunk, whatever the window's font.
+// No text is shrunk below this size, whatever the window's font (the usual desktop font's share
+// is less: there the prompt goes down to it, as the window has always shown it).
 constexpr double kSmallestPoints = 6;
 
 double PointsOf(const QFont& font)
