@@ -71,10 +71,11 @@ constexpr struct
 
 // The smallest share of the window's font a text line is shrunk to, to fit its line: below it
 // the text is no longer legible beside the rest of the window, and a line that would need less
-// is wrapped instead (the window is laid out so that the lines it shows never need to be).
-constexpr double kLegibleShare = 0.6;
-// No text is shrunk below this size, whatever the window's font (the usual desktop font's share
-// is less: there the prompt goes down to it, as the window has always shown it).
+// is wrapped instead (the window is laid out so that the lines it shows never need to be). At
+// the usual desktop font (9 pt) the prompt, the widest line, fits its fixed line at about this
+// share, as the window has always shown it.
+constexpr double kLegibleShare = 0.75;
+// No text is shrunk below this size, wrapped or not, whatever the window's font.
 constexpr double kSmallestPoints = 6;
 
 double PointsOf(const QFont& font)

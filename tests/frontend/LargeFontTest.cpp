@@ -65,9 +65,9 @@ TEST(LargeFont, EveryTextLineIsWholeAndLegible)
         for (const QLabel* label : {w.window.DeviceName(), w.window.StatusText()})
         {
             ExpectWhole(label);
-            // Legible: drawn at 7.5 pt (10 pixels at 96 dpi) or more, about 60 % of the 13 pt
-            // asked for (the clipped window went down to 6 pt), and on one line.
-            EXPECT_GE(QFontInfo(label->font()).pointSizeF(), 7.5);
+            // Legible: drawn at 9.5 pt or more, about three quarters of the 13 pt asked for (the
+            // clipped window went down to 6.75 pt), and on one line.
+            EXPECT_GE(QFontInfo(label->font()).pointSizeF(), 9.5);
             EXPECT_FALSE(label->wordWrap());
         }
     }
