@@ -14,10 +14,14 @@
 #include <QStyleOptionButton>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace updater
 {
 namespace
 {
+
+std::optional<QFont> usualFont; // the application's font before main() enlarged it
 
 struct Window
 {
@@ -99,6 +103,26 @@ TEST(LargeFont, EveryTextLineIsWholeAndLegible)
     EXPECT_LE(w.window.Picture1()->geometry().bottom(), w.window.DeviceName()->geometry().top());
 }
 
+// The window follows a change of its font (the desktop's or the application's, while the program
+// runs), and at the usual font has its drawn geometry again.
+TEST(LargeFont, AtTheUsualFontAgainTheWindowHasItsDrawnGeometry)
+{
+    const QFont large = QApplication::font();
+    Window w;
+    ASSERT_TRUE(w.window.Start());
+    ASSERT_GT(w.window.width(), 314);
+    w.window.setFont(*usualFont);
+    EXPECT_EQ(w.window.size(), QSize(314, 268));
+    EXPECT_EQ(w.window.Picture1()->geometry(), QRect(75, 24, 164, 124));
+    EXPECT_EQ(w.window.DeviceName()->geometry(), QRect(25, 160, 265, 17));
+    EXPECT_EQ(w.window.StatusText()->geometry(), QRect(24, 184, 265, 17));
+    EXPECT_EQ(w.window.Button(1)->geometry(), QRect(41, 216, 97, 33));
+    EXPECT_EQ(w.window.ProgressBar()->geometry(), QRect(73, 218, 169, 29));
+    ExpectWhole(w.window.StatusText());
+    w.window.setFont(large);
+    EXPECT_GT(w.window.width(), 314);
+}
+
 } // namespace
 } // namespace updater
 
@@ -107,7 +131,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QFont font = QApplication::font();
+    updater::usualFont = QApplication::font();
+    QFont font = *updater::usualFont;
     font.setPointSize(13);
     QApplication::setFont(font);
     ::testing::InitGoogleTest(&argc, argv);
