@@ -7,6 +7,8 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QEventLoop>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QKeyEvent>
@@ -16,9 +18,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSysInfo>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -45,17 +50,94 @@ QPixmap PixmapOf(std::optional<ByteView> bytes, const char* format)
     return pixmap;
 }
 
-// The two text lines keep their fixed width; a line wider than its label at the window's font
-// (the prompt is, with most desktop fonts) is shown in a font just small enough to fit whole,
-// rather than cut off at both ends.
+// The places of the controls, in twips of the client area, as drawn for the usual desktop font.
+// Arrange() keeps them for that font and widens the text area below the picture for a larger
+// one.
+constexpr int kClientTwips[2] = {4710, 4020};
+constexpr int kPictureTwips[4] = {1125, 360, 2460, 1860};
+constexpr int kDeviceNameTwips[4] = {375, 2400, 3975, 255};
+constexpr int kStatusTwips[4] = {360, 2760, 3975, 255};
+constexpr int kProgressTwips[4] = {1088, 3270, 2535, 435};
+constexpr struct
+{
+    const char* caption;
+    int twips[4];
+} kButtons[4] = {
+    {"Find Device", {1448, 3240, 1815, 495}},
+    {"Flash Device", {608, 3240, 1455, 495}},
+    {"Abort Flash", {2648, 3240, 1455, 495}},
+    {"Ok!", {1815, 3240, 1080, 495}},
+};
+
+// The smallest share of the window's font a text line is shrunk to, to fit its line: below it
+// the text is no longer legible beside the rest of the window, and a line that would need less
+// is wrapped instead (the window is laid out so that the lines it shows never need to be). At
+// the usual desktop fonts (9 pt) the prompt, the widest line, fits its fixed line at about three
+// quarters of the font; the share leaves room below that, so that a font a little wider than
+// the one the window was drawn for (the same family's widths differ a few percent between font
+// renderers) does not grow the window.
+constexpr double kLegibleShare = 0.7;
+// No text is shrunk below this size, wrapped or not, whatever the window's font.
+constexpr double kSmallestPoints = 6;
+
+double PointsOf(const QFont& font)
+{
+    return QFontInfo(font).pointSizeF();
+}
+
+QFont AtPoints(QFont font, double points)
+{
+    font.setPointSizeF(points);
+    return font;
+}
+
+// The room a push button's style leaves for its caption.
+QRect CaptionRoom(const QPushButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+}
+
+// Shows `text` on `label` whole: in the window's font where it fits the line's width and height,
+// else in the largest smaller font that does, down to a legible size. A text that does not fit
+// even then is wrapped onto more lines (down to the smallest size), rather than cut off.
 void FitText(QLabel* label, const QString& text)
 {
-    QFont font = label->parentWidget() ? label->parentWidget()->font() : label->font();
-    constexpr double kSmallestPoints = 6;
-    const int room = label->contentsRect().width() - 2;
-    while (font.pointSizeF() > kSmallestPoints &&
-           QFontMetricsF(font).horizontalAdvance(text) > room)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    const QFont base = label->parentWidget() ? label->parentWidget()->font() : label->font();
+    const QRect room = label->contentsRect().adjusted(1, 0, -1, 0);
+    const double full = PointsOf(base);
+    const double legible = std::max(kSmallestPoints, full * kLegibleShare);
+    auto fits = [&](const QFont& font, int flags)
+    {
+        const QRect need = QFontMetrics(font).boundingRect(room, flags | Qt::AlignCenter, text);
+        return room.contains(need);
+    };
+    QFont font = base;
+    double points = full;
+    bool wrap = false;
+    while (!fits(font, 0))
+    {
+        if (points <= legible)
+        {
+            wrap = true;
+            break;
+        }
+        points = std::max(points - 0.5, legible);
+        font = AtPoints(base, points);
+    }
+    if (wrap)
+    {
+        points = full;
+        font = base;
+        while (!fits(font, Qt::TextWordWrap) && points - 0.5 >= kSmallestPoints)
+        {
+            points -= 0.5;
+            font = AtPoints(base, points);
+        }
+    }
+    label->setWordWrap(wrap);
     label->setFont(font);
     label->setText(text);
 }
@@ -68,6 +150,77 @@ QRect frmStart::FromTwips(int left, int top, int width, int height)
     return QRect(px(left), px(top), px(width), px(height));
 }
 
+QRect frmStart::FromTwips(const int (&twips)[4])
+{
+    return FromTwips(twips[0], twips[1], twips[2], twips[3]);
+}
+
+double frmStart::TextScale() const
+{
+    const QFontMetricsF metrics(font());
+    // The two text lines: one line of the window's font high, and the prompt (the widest line
+    // the window shows) wide at a legible size.
+    const QRect line = FromTwips(kStatusTwips);
+    const double legible = std::max(kSmallestPoints, PointsOf(font()) * kLegibleShare);
+    const double prompt = QFontMetricsF(AtPoints(font(), legible)).horizontalAdvance(kPromptText);
+    double scale = std::max({1.0, metrics.height() / line.height(), (prompt + 4) / line.width()});
+    // Each caption whole in the room its button's style leaves for it, at the buttons' places
+    // for the usual font (the margins around the caption do not grow with the window).
+    for (int i = 0; i < 4; ++i)
+    {
+        const QRect rect = FromTwips(kButtons[i].twips);
+        QPushButton probe(kButtons[i].caption);
+        probe.setFont(font());
+        probe.setGeometry(rect);
+        const QRect room = CaptionRoom(&probe);
+        const double margin = rect.width() - room.width();
+        const double vmargin = rect.height() - room.height();
+        scale = std::max(scale, (metrics.horizontalAdvance(kButtons[i].caption) + margin + 1) /
+                                    rect.width());
+        scale = std::max(scale, (metrics.height() + vmargin) / rect.height());
+    }
+    return scale;
+}
+
+void frmStart::Arrange()
+{
+    const double scale = TextScale();
+    const QRect client = FromTwips(0, 0, kClientTwips[0], kClientTwips[1]);
+    const QRect picture = FromTwips(kPictureTwips);
+    // The text area below the picture grows in proportion; the picture keeps its size and stays
+    // centred above it.
+    const int top = picture.top() + picture.height();
+    auto place = [scale, top](const int(&twips)[4])
+    {
+        const QRect r = FromTwips(twips);
+        auto x = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+        auto y = [scale, top](int v)
+        { return top + static_cast<int>(std::lround((v - top) * scale)); };
+        const int left = x(r.left()), right = x(r.left() + r.width());
+        const int upper = y(r.top()), lower = y(r.top() + r.height());
+        return QRect(left, upper, right - left, lower - upper);
+    };
+    const int width = static_cast<int>(std::lround(client.width() * scale));
+    setFixedSize(width, top + static_cast<int>(std::lround((client.height() - top) * scale)));
+    picture_->setGeometry(
+        QRect(QPoint((width - picture.width()) / 2, picture.top()), picture.size()));
+    deviceName_->setGeometry(place(kDeviceNameTwips));
+    status_->setGeometry(place(kStatusTwips));
+    for (int i = 0; i < 4; ++i) buttons_[i]->setGeometry(place(kButtons[i].twips));
+    progress_->setGeometry(place(kProgressTwips));
+}
+
+void frmStart::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::FontChange || !progress_) return;
+    // A new font for the window (the desktop's or the application's): the text area is laid
+    // out again and the lines fitted anew.
+    Arrange();
+    FitText(deviceName_, deviceName_->text());
+    FitText(status_, status_->text());
+}
+
 frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -75,11 +228,8 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
 {
     setObjectName("frmStart");
     form_.Report = &std::cerr;
-    setFixedSize(FromTwips(0, 0, 4710, 4020).size());
-
     picture_ = new QLabel(this);
     picture_->setObjectName("Picture1");
-    picture_->setGeometry(FromTwips(1125, 360, 2460, 1860));
     picture_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picture_->setLineWidth(2);
     picture_->setAlignment(Qt::AlignCenter);
@@ -87,32 +237,19 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
 
     deviceName_ = new QLabel(this);
     deviceName_->setObjectName("DeviceName");
-    deviceName_->setGeometry(FromTwips(375, 2400, 3975, 255));
     deviceName_->setAlignment(Qt::AlignCenter);
     deviceName_->setAccessibleDescription("The device found");
 
     status_ = new QLabel(this);
     status_->setObjectName("StatusText");
-    status_->setGeometry(FromTwips(360, 2760, 3975, 255));
     status_->setAlignment(Qt::AlignCenter);
     status_->setAccessibleDescription(kStatusHelp);
     status_->setFocusPolicy(Qt::NoFocus); // focusable only while a device is identified
 
-    const struct
-    {
-        const char* caption;
-        QRect rect;
-    } buttons[4] = {
-        {"Find Device", FromTwips(1448, 3240, 1815, 495)},
-        {"Flash Device", FromTwips(608, 3240, 1455, 495)},
-        {"Abort Flash", FromTwips(2648, 3240, 1455, 495)},
-        {"Ok!", FromTwips(1815, 3240, 1080, 495)},
-    };
     for (int i = 0; i < 4; ++i)
     {
-        auto* button = new QPushButton(buttons[i].caption, this);
+        auto* button = new QPushButton(kButtons[i].caption, this);
         button->setObjectName(QString("Button%1").arg(i));
-        button->setGeometry(buttons[i].rect);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, i] { Button_Click(i); });
         buttons_[i] = button;
@@ -120,13 +257,13 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
 
     progress_ = new FlashProgressBar(this);
     progress_->setObjectName("ProgressBar");
-    progress_->setGeometry(FromTwips(1088, 3270, 2535, 435));
     progress_->setMinimum(0);
     progress_->setTextVisible(false);
     progress_->setAccessibleName("Flash progress");
     progress_->setAccessibleDescription(kProgressHelp);
     progress_->setFocusPolicy(Qt::NoFocus); // focusable only while a flash runs
-    SetDeviceName("");                      // the picture's and the device line's accessible texts
+    Arrange();
+    SetDeviceName(""); // the picture's and the device line's accessible texts
 
     // Tab order: Find Device, the picture, the status line, Flash Device, Abort Flash, the
     // progress bar, the device line, Ok!.

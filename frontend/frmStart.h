@@ -62,6 +62,7 @@ public:
 
     // Window geometry: twips of the client area, 15 twips to a pixel.
     static QRect FromTwips(int left, int top, int width, int height);
+    static QRect FromTwips(const int (&twips)[4]);
 
 signals:
     // Emitted when the window has been closed and any action has unwound: the program ends.
@@ -71,8 +72,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // How much the text area below the picture grows for the window's font: 1 at the usual
+    // desktop fonts (the window keeps its drawn geometry), more where a line of text, a button's
+    // caption or the prompt at a legible size would not fit.
+    double TextScale() const;
+    // Places the controls for the window's font (see TextScale()).
+    void Arrange();
     void Button_Click(int index);
     // Brings the keyboard focus and the screen reader up to date with what the window shows.
     // The focus goes to the progress bar while it is shown, to the status line while a device is
@@ -108,11 +116,11 @@ private:
     TPRModule link_;
     UpdaterForm form_;
     const ImageStore& store_;
-    QLabel* picture_;
-    QLabel* deviceName_;
-    QLabel* status_;
+    QLabel* picture_ = nullptr;
+    QLabel* deviceName_ = nullptr;
+    QLabel* status_ = nullptr;
     std::array<QPushButton*, 4> buttons_{};
-    FlashProgressBar* progress_;
+    FlashProgressBar* progress_ = nullptr;
     QWidget* speaker_ = nullptr;       // the control whose description carries the announcement
     bool presentAtNextStatus_ = false; // an action has started and said nothing yet
     bool identifying_ = false;         // "Find Device" runs
