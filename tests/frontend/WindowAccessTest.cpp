@@ -62,6 +62,21 @@ struct Window
         QCoreApplication::sendEvent(target, &press);
     }
     QWidget* Focus() const { return window.focusWidget(); }
+    // The focused button is drawn marked: its pixels differ from those of the same button, with
+    // the same caption, font and size, that has neither the focus nor the default.
+    void ExpectFocusMarked() const
+    {
+        auto* focused = qobject_cast<QPushButton*>(Focus());
+        ASSERT_TRUE(focused);
+        ASSERT_TRUE(focused->isVisible());
+        QWidget holder;
+        QPushButton plain(focused->text(), &holder);
+        plain.setFont(focused->font());
+        plain.resize(focused->size());
+        plain.setFocusPolicy(Qt::NoFocus);
+        EXPECT_NE(focused->grab().toImage(), plain.grab().toImage())
+            << focused->text().toStdString() << " is drawn like an unfocused button";
+    }
 
     RecordingLog log;
     BuiltInImages store;
@@ -110,10 +125,12 @@ TEST(Keyboard, AWholeUpdateWithEnterAlone)
         Window w(12); // image 106: bytes 3072 to 8191
         ASSERT_TRUE(w.window.Start());
         EXPECT_EQ(w.Focus(), w.window.Button(0)) << "idle: Find Device";
+        w.ExpectFocusMarked();
 
         w.Enter(key);
         EXPECT_EQ(w.window.DeviceName()->text(), "6 channel Orix-AS receiver");
         EXPECT_EQ(w.Focus(), w.window.Button(1)) << "identified: Flash Device";
+        w.ExpectFocusMarked();
 
         // Escape during the flash is ignored: no question, the flash goes on.
         AtYield(30,
@@ -126,6 +143,7 @@ TEST(Keyboard, AWholeUpdateWithEnterAlone)
         EXPECT_EQ(w.window.StatusText()->text(), "Flash Complete!");
         EXPECT_FALSE(w.window.Unloaded());
         EXPECT_EQ(w.Focus(), w.window.Button(3)) << "after the flash: Ok!";
+        w.ExpectFocusMarked();
         const auto& memory = w.box.device->memory;
         const auto& image = w.window.Form().f.ImageData;
         ASSERT_EQ(image.size(), 8192u);
