@@ -1,6 +1,6 @@
 // The window with a large application font (13 pt, as a user with poor sight sets it): every
 // caption and text line is shown whole and at a legible size, the text area growing as needed.
-#include "OffscreenFonts.h"
+#include "WindowTestApplication.h"
 #include "frontend/frmStart.h"
 #include "images/BuiltInImages.h"
 #include "protocol/Controls.h"
@@ -129,10 +129,7 @@ TEST(LargeFont, AtTheUsualFontAgainTheWindowHasItsDrawnGeometry)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    updater::UseTheTestFont();
-    QApplication::setQuitOnLastWindowClosed(false);
+    updater::WindowTestApplication app(argc, argv);
     updater::usualFont = QApplication::font();
     QFont font = *updater::usualFont;
     font.setPointSize(13);

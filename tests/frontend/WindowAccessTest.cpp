@@ -3,7 +3,7 @@
 // log of the messages shown, and the picture and layout at
 // the scale factor this run was started with (QT_SCALE_FACTOR; the suite runs it at 1, 1.5
 // and 2).
-#include "OffscreenFonts.h"
+#include "WindowTestApplication.h"
 #include "frontend/frmStart.h"
 #include "images/BuiltInImages.h"
 #include "sim/SimBox.h"
@@ -439,11 +439,7 @@ TEST(HiDpi, TheLayoutStaysInDeviceIndependentPixelsAndThePictureIsScaledSmoothly
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    updater::UseTheTestFont();
-    QApplication::setApplicationName("Updater");
-    QApplication::setQuitOnLastWindowClosed(false);
+    updater::WindowTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

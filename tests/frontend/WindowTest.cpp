@@ -1,6 +1,6 @@
 // The updater's window on the offscreen platform: start-up, geometry, the buttons, message
 // boxes, closing during a flash, and refusing a second running copy.
-#include "OffscreenFonts.h"
+#include "WindowTestApplication.h"
 #include "frontend/RunUpdater.h"
 #include "frontend/SingleInstance.h"
 #include "frontend/frmStart.h"
@@ -651,10 +651,7 @@ int main(int argc, char** argv)
     qputenv("TMPDIR", temp.path().toLocal8Bit());
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    updater::UseTheTestFont();
-    QApplication::setApplicationName("Updater");
-    QApplication::setQuitOnLastWindowClosed(false);
+    updater::WindowTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
