@@ -85,6 +85,13 @@ double PointsOf(const QFont& font)
     return QFontInfo(font).pointSizeF();
 }
 
+// The smallest size a line in `font` is shrunk to before it wraps; the layout leaves room for
+// the prompt at this size.
+double LegiblePoints(const QFont& font)
+{
+    return std::max(kSmallestPoints, PointsOf(font) * kLegibleShare);
+}
+
 QFont AtPoints(QFont font, double points)
 {
     font.setPointSizeF(points);
@@ -108,7 +115,7 @@ void FitText(QLabel* label, const QString& text)
     const QFont base = label->parentWidget() ? label->parentWidget()->font() : label->font();
     const QRect room = label->contentsRect().adjusted(1, 0, -1, 0);
     const double full = PointsOf(base);
-    const double legible = std::max(kSmallestPoints, full * kLegibleShare);
+    const double legible = LegiblePoints(base);
     auto fits = [&](const QFont& font, int flags)
     {
         const QRect need = QFontMetrics(font).boundingRect(room, flags | Qt::AlignCenter, text);
@@ -161,8 +168,8 @@ double frmStart::TextScale() const
     // The two text lines: one line of the window's font high, and the prompt (the widest line
     // the window shows) wide at a legible size.
     const QRect line = FromTwips(kStatusTwips);
-    const double legible = std::max(kSmallestPoints, PointsOf(font()) * kLegibleShare);
-    const double prompt = QFontMetricsF(AtPoints(font(), legible)).horizontalAdvance(kPromptText);
+    const double prompt =
+        QFontMetricsF(AtPoints(font(), LegiblePoints(font()))).horizontalAdvance(kPromptText);
     double scale = std::max({1.0, metrics.height() / line.height(), (prompt + 4) / line.width()});
     // Each caption whole in the room its button's style leaves for it, at the buttons' places
     // for the usual font (the margins around the caption do not grow with the window).
