@@ -88,35 +88,29 @@ bool RetryBudgetSpent(FormState& f, std::int16_t failure, AttemptFailure cause)
     const LinkFailure& link = f.Link.LastFailure;
     const bool lost = cause == AttemptFailure::Send && link.done == 0 &&
                       (link.status == FT_DEVICE_NOT_FOUND || link.status == FT_IO_ERROR);
-    if (lost && f.BoxLostLogged)
-    {
-        if (--f.RetryBudget > 0) return false;
-        f.AbortFlag = failure;
-        return true;
-    }
-    if (lost)
+    if (lost && !f.BoxLostLogged)
     {
         f.BoxLostLogged = true;
         LogLine(f.Link.Log(),
                 "box lost: %c%c 0x%04X: %s returned %s (%u, %s); the interface box is gone "
-                "(unplugged?), "
-                "the %d attempts left are not logged",
+                "(unplugged?), the %d attempts left are not logged",
                 f.Link.TxBuffer[0], f.Link.TxBuffer[1], static_cast<unsigned>(f.BlockAddress),
                 link.call, FtStatusName(link.status), static_cast<unsigned>(link.status),
                 link.status == FT_IO_ERROR ? "I/O error" : "device not found",
                 static_cast<int>(f.RetryBudget - 1));
-        if (--f.RetryBudget > 0) return false;
-        f.AbortFlag = failure;
-        return true;
     }
-    const std::string detail = LinkCause(cause) ? " (" + f.Link.DescribeFailure() + ")" : "";
-    LogLine(f.Link.Log(), "attempt failed: %c%c 0x%04X %s%s, %d of %d attempts left",
-            f.Link.TxBuffer[0], f.Link.TxBuffer[1], static_cast<unsigned>(f.BlockAddress),
-            AttemptFailureName(cause), detail.c_str(), static_cast<int>(f.RetryBudget - 1),
-            static_cast<int>(kRetryBudget));
+    else if (!lost)
+    {
+        const std::string detail = LinkCause(cause) ? " (" + f.Link.DescribeFailure() + ")" : "";
+        LogLine(f.Link.Log(), "attempt failed: %c%c 0x%04X %s%s, %d of %d attempts left",
+                f.Link.TxBuffer[0], f.Link.TxBuffer[1], static_cast<unsigned>(f.BlockAddress),
+                AttemptFailureName(cause), detail.c_str(), static_cast<int>(f.RetryBudget - 1),
+                static_cast<int>(kRetryBudget));
+    }
     if (--f.RetryBudget > 0)
     {
-        f.Link.DiscardReceived(); // status not examined: the next exchange tells
+        // Status not examined: the next exchange tells. A lost box has nothing to discard.
+        if (!lost) f.Link.DiscardReceived();
         return false;
     }
     f.AbortFlag = failure;
