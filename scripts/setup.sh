@@ -29,8 +29,53 @@ updater_install_packages() {
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures and builds into $UPDATER_BUILD; extra arguments go to the configure step.
+# Configures and builds into $UPDATER_BUILD, installing what the build needs first; extra
+# arguments go to the configure step.
 updater_build() {
+    updater_install_packages || return 1
     cmake -S "$UPDATER_ROOT" -B "$UPDATER_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" &&
         cmake --build "$UPDATER_BUILD" -j "$UPDATER_JOBS"
+}
+
+# Prints the Debian mirror this machine's apt uses: the first URI of an enabled "deb" entry that
+# is not the security archive, from the deb822 files (sources.list.d/*.sources) first, then the
+# one-line format (sources.list, sources.list.d/*.list). Fails with a message when there is
+# none: the scripts never guess a mirror of their own. UPDATER_APT_ETC (default /etc/apt) names
+# the folder to read.
+updater_debian_mirror() {
+    local etc=${UPDATER_APT_ETC:-/etc/apt} mirror=
+    local deb822=() oneline=()
+    for f in "$etc"/sources.list.d/*.sources; do [ -f "$f" ] && deb822+=("$f"); done
+    for f in "$etc"/sources.list "$etc"/sources.list.d/*.list; do [ -f "$f" ] && oneline+=("$f"); done
+    if [ ${#deb822[@]} -gt 0 ]; then
+        # One stanza a paragraph; comment lines inside it are ignored.
+        mirror=$(awk 'BEGIN { RS = ""; FS = "\n" }
+            {
+                types = ""; uris = ""; enabled = "yes"
+                for (i = 1; i <= NF; i++) {
+                    if ($i ~ /^Types:/) types = " " substr($i, 7) " "
+                    else if ($i ~ /^URIs:/) uris = substr($i, 6)
+                    else if ($i ~ /^Enabled:/) enabled = tolower(substr($i, 9))
+                }
+                gsub(/[ \t]+/, " ", types); gsub(/^ +| +$/, "", enabled)
+                if (types !~ / deb / || enabled == "no") next
+                n = split(uris, u, /[ \t]+/)
+                for (k = 1; k <= n; k++)
+                    if (u[k] != "" && u[k] !~ /security/) { print u[k]; exit }
+            }' "${deb822[@]}")
+    fi
+    if [ -z "$mirror" ] && [ ${#oneline[@]} -gt 0 ]; then
+        # deb [options] URI suite components
+        mirror=$(awk '$1 == "deb" {
+                i = 2
+                if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+                if (i <= NF && $i !~ /security/) { print $i; exit }
+            }' "${oneline[@]}")
+    fi
+    if [ -z "$mirror" ]; then
+        echo "No Debian mirror found in this machine's apt sources ($etc/sources.list.d/*.sources," \
+            "$etc/sources.list): add the Debian archive there first." >&2
+        return 1
+    fi
+    echo "${mirror%/}"
 }
