@@ -198,11 +198,16 @@ void Identify(FormState& f, Identification& id)
     if (!lettersOk) return ReadError(f);
     if (dataBytes > 0 && !ReplyChecksumOk(link, kIdentificationAddress, dataBytes))
         return ReadError(f);
-    // A device this updater knows is read again: the same reply, or a read error. (A type byte
-    // without a row is refused before anything is written, whatever the reply holds.)
+    // The reply is read again: the same reply, or a read error. A device this updater knows is
+    // compared up to its checksum. A type byte without a row has no known loader, so no known
+    // checksum, and one garbled byte on the line would refuse a device that the updater could
+    // flash as one it does not support: its first 11 bytes (letters and 9 more, the whole
+    // reply up to the trailing byte on word-addressed loaders) must come back the same before
+    // it is refused as not supported.
     if (dataBytes > 0 &&
         !ConfirmRead(f, kIdentificationAddress, std::max(12, 3 + dataBytes), 3 + dataBytes))
         return;
+    if (dataBytes == 0 && !ConfirmRead(f, kIdentificationAddress, 12, 11)) return;
     DecodeReply(link, 3, 12);
     f.TypeCode = link.Rx(3);
     f.InstalledVersion = link.Rx(5);

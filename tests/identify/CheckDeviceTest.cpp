@@ -363,13 +363,16 @@ INSTANTIATE_TEST_SUITE_P(
              OnExchange(4, [](Exchange& ex) { ex.reply.resize(18); }),
              {kReadError},
              -1},
-        // A type byte without a row names no loader, so no reply layout to check: such a device
-        // keeps its own refusal.
-        Case{"UnknownTypeIsRefusedAsUnsupported",
+        // A type byte without a row names no loader, so no checksum to check: the reply is read
+        // again, and one that differs from the first is a read error, not a refusal. Read the
+        // same twice, the device keeps its refusal (UnknownType above).
+        Case{"UnknownTypeWithAGarbledReplyIsAReadError",
              Device(15),
              OnExchange(2, Flip(10, 0x01)),
-             {kUnsupported},
-             -1},
+             {kReadError},
+             -1,
+             "Checking Device...",
+             {"QRV", "RM 16", "RM 16"}},
         // F4 leaves the checking display and AbortFlag 0, before any RF query, whatever the type.
         Case{"NoFlashableCpu",
              Device(1, V21, 13),
@@ -396,8 +399,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // One flipped bit in the coded type byte would select another row (4 reads as 12: image 106 in
-// place of 108), and that image would be written and read back against itself. Every flip of
-// every row's type byte is refused as a read error instead, before anything is written.
+// place of 108), and that image would be written and read back against itself; or a row-less
+// code, and the device would be refused as one the updater does not support. Every flip of
+// every row's type byte is a read error instead, before anything is written.
 TEST(CheckDevice, EveryFlippedBitOfTheTypeByteIsARefusedReadNeverAnotherRow)
 {
     for (const auto& row : DeviceTypeRows())
@@ -411,12 +415,7 @@ TEST(CheckDevice, EveryFlippedBitOfTheTypeByteIsARefusedReadNeverAnotherRow)
                 if (ex.index == 2) ex.reply.at(2) ^= static_cast<std::uint8_t>(1 << bit);
             };
             CheckDevice(b.f);
-            // Coded bit k is decoded bit k - 1 (the rotation right); bit 6 names the same row.
-            const auto misread = static_cast<std::uint8_t>(row.key ^ (1 << ((bit + 7) % 8)));
-            if (FindDeviceType(misread))
-                EXPECT_THAT(b.ui.messages, ElementsAreArray({kReadError}));
-            else // no row, no loader known to check against: refused all the same
-                EXPECT_THAT(b.ui.messages, ElementsAreArray({kUnsupported}));
+            EXPECT_THAT(b.ui.messages, ElementsAreArray({kReadError}));
             EXPECT_THAT(b.ui.ShownButtons(), ::testing::Not(::testing::Contains(1)));
         }
 }
@@ -424,7 +423,8 @@ TEST(CheckDevice, EveryFlippedBitOfTheTypeByteIsARefusedReadNeverAnotherRow)
 // Two errors in the same bit of two bytes cancel out in the XOR checksum: the type byte with the
 // checksum turns one device into another, and the top read's version byte with the checksum
 // turns an expander on 1.7 into one on a later version, whose low range would be skipped. Each
-// such pair, in either read, is refused by the confirming read.
+// such pair, in either read, is a read error at the confirming read, also where the type byte
+// turns into one without a row.
 TEST(CheckDevice, CompensatingBitErrorsInOneReplyAreRefusedNeverAnotherDevice)
 {
     for (const auto& row : DeviceTypeRows())
@@ -448,11 +448,7 @@ TEST(CheckDevice, CompensatingBitErrorsInOneReplyAreRefusedNeverAnotherDevice)
                     ex.reply.at(checksum) ^= mask;
                 };
                 CheckDevice(b.f);
-                // A type byte turned into one without a row is refused as not supported.
-                const auto misread = static_cast<std::uint8_t>(row.key ^ (1 << ((bit + 7) % 8)));
-                const bool noRow = exchange == 2 && !FindDeviceType(misread);
-                EXPECT_THAT(b.ui.messages, ElementsAreArray({noRow ? kUnsupported : kReadError}))
-                    << exchange;
+                EXPECT_THAT(b.ui.messages, ElementsAreArray({kReadError})) << exchange;
                 EXPECT_THAT(b.ui.ShownButtons(), ::testing::Not(::testing::Contains(1)));
             }
         }
