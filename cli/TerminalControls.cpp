@@ -48,6 +48,7 @@ void TerminalControls::SetProgressVisible(bool visible)
         percent_ = -1;
         plainPercent_ = -1;
         maximum_ = 0;
+        shownPass_ = {};
     }
     else
         out_.ClearProgress();
@@ -89,11 +90,13 @@ void TerminalControls::Draw(int percent, bool force)
     line += text;
     if (form != nullptr)
     {
-        // The range the current pass works on, and whether it writes or reads back: the last
-        // frame sent says which.
-        const bool verifying = form->Link.TxBuffer[0] == 'R';
-        std::snprintf(text, sizeof text, "  %s %d-%d", verifying ? "verifying" : "writing",
-                      form->BlockStart, form->BlockEnd);
+        // What the current pass does, and the first and last address it covers.
+        const FormState::RangeWork& pass = form->Pass;
+        const char* doing = pass.kind == FormState::RangeWork::Kind::Writing     ? "writing"
+                            : pass.kind == FormState::RangeWork::Kind::Verifying ? "verifying"
+                                                                                 : "reading";
+        std::snprintf(text, sizeof text, "  %s %d-%d", doing, static_cast<int>(pass.first),
+                      static_cast<int>(pass.last));
         line += text;
     }
     const double elapsed = std::chrono::duration<double>(now - started_).count();
@@ -127,6 +130,13 @@ void TerminalControls::MessageBoxWithDetails(const std::string& title, const std
 
 void TerminalControls::Yield()
 {
+    // A new pass is shown when it starts, also one that moves no progress (the reads of the
+    // device's own bytes before the first write).
+    if (form != nullptr && maximum_ > 0 && !(form->Pass == shownPass_))
+    {
+        shownPass_ = form->Pass;
+        Draw(std::max(percent_, 0), true);
+    }
     if (onYield) onYield();
 }
 

@@ -5,16 +5,12 @@
 
 #include "cli/Output.h"
 #include "protocol/Controls.h"
+#include "protocol/FormState.h"
 
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace updater
-{
-struct FormState;
-}
 
 namespace updater::cli
 {
@@ -75,6 +71,7 @@ private:
     bool flashButton_ = false;
     bool unloaded_ = false;
 
+    FormState::RangeWork shownPass_; // the pass the progress line was last drawn for
     int maximum_ = 0;
     int percent_ = -1;
     int plainPercent_ = -1;

@@ -21,6 +21,11 @@ bool BlockInImage(const FormState& f)
            static_cast<std::size_t>(f.BlockOffset) + kBlockBytes <= f.ImageData.size();
 }
 
+void StartBlockPass(FormState& f, FormState::RangeWork::Kind kind)
+{
+    f.Pass = {kind, f.BlockStart, f.BlockEnd + kBlockAddresses - 1};
+}
+
 void BlockDone(FormState& f)
 {
     ++f.ProgressCount;
@@ -119,6 +124,7 @@ bool RetryBudgetSpent(FormState& f, std::int16_t failure, AttemptFailure cause)
 
 void WriteBlocks(FormState& f)
 {
+    StartBlockPass(f, FormState::RangeWork::Kind::Writing);
     f.RetryBudget = kRetryBudget;
     f.BlockAddress = f.BlockStart;
     while (f.BlockAddress <= f.BlockEnd)
@@ -147,6 +153,7 @@ void WriteBlocks(FormState& f)
 
 void VerifyBlocks(FormState& f)
 {
+    StartBlockPass(f, FormState::RangeWork::Kind::Verifying);
     f.RetryBudget = kRetryBudget;
     f.BlockAddress = f.BlockStart;
     while (f.BlockAddress <= f.BlockEnd)

@@ -54,6 +54,24 @@ struct FormState
     std::uint8_t FrameChecksum = 0;
     std::int32_t WriteFrameSize = 0;
     std::int32_t VerifyFrameSize = 0;
+    // What the range loop at work does, and the first and last address its frames cover (bytes
+    // or words, as the device's loader counts): for displays that say more than a percentage.
+    struct RangeWork
+    {
+        enum class Kind : std::uint8_t
+        {
+            Writing,
+            Verifying, // reading back and comparing with the image
+            Reading,   // taking the device's own bytes, before anything is written
+        };
+        Kind kind = Kind::Writing;
+        std::int32_t first = 0, last = 0;
+        bool operator==(const RangeWork& o) const
+        {
+            return kind == o.kind && first == o.first && last == o.last;
+        }
+    };
+    RangeWork Pass;
     // The support log has said that the box was lost: the attempts after it fail the same way
     // and are not logged one by one.
     bool BoxLostLogged = false;

@@ -39,6 +39,7 @@ bool ReadDeviceWord(FormState& f, std::int32_t address)
 bool ReadOwnWords(FormState& f, std::array<std::uint8_t, 64>& own)
 {
     f.RetryBudget = kRetryBudget;
+    f.Pass = {FormState::RangeWork::Kind::Reading, 0, 31};
     for (f.BlockAddress = 0; f.BlockAddress < 32;)
     {
         f.Ui.Yield();
