@@ -4,6 +4,8 @@
 #include "protocol/Frames.h"
 #include "protocol/Messages.h"
 
+#include <algorithm>
+
 namespace updater
 {
 
@@ -20,6 +22,31 @@ bool FrameInImage(const FormState& f, std::int32_t n)
            static_cast<std::size_t>(f.BlockAddress) + static_cast<std::size_t>(n) <=
                f.ImageData.size();
 }
+// Taken bytes are the device's own and go back into it, so a reply is taken only when a second
+// read of the same frame gives the same letters, data and checksum: two errors can cancel in
+// the checksum, and the wrong bytes taken would then make the read-back after the last write
+// fail on a device that holds exactly the right ones. A second reply that differs or does not
+// arrive is a failed attempt of the budget, and the frame is read anew.
+enum class Confirmation
+{
+    Same,
+    Again, // a failed attempt, counted: read the frame anew
+    Spent, // the budget is spent (AbortFlag set)
+};
+Confirmation ConfirmTakenFrame(FormState& f, std::int32_t n)
+{
+    const auto first = f.Link.RxBuffer;
+    AssignRequest(f.Link, "RM", f.BlockAddress);
+    if (!Exchange(f.Link, n + 4))
+        return RetryBudgetSpent(f, -2, ExchangeFailure(f.Link)) ? Confirmation::Spent
+                                                                : Confirmation::Again;
+    if (std::equal(first.begin(), first.begin() + n + 3, f.Link.RxBuffer.begin()))
+        return Confirmation::Same;
+    f.Ui.Yield();
+    return RetryBudgetSpent(f, -1, AttemptFailure::Data) ? Confirmation::Spent
+                                                         : Confirmation::Again;
+}
+
 enum class Reading
 {
     Compare, // each byte must equal the image's
@@ -27,14 +54,18 @@ enum class Reading
 };
 
 // Reads VerifyFrameSize bytes at a time from BlockStart to BlockEnd (the address of the last
-// frame) with "RM", each reply taken with its letters and checksum; every failed attempt is
-// counted against the budget of 50 as in a write. A frame that cannot lie inside the image
+// frame) with "RM", each reply taken with its letters and checksum (and, for bytes taken, the
+// same reply a second time); every failed attempt is counted against the budget of 50 as in a
+// write. A frame that cannot lie inside the image
 // gives up as a refusal.
 void ReadByteLoop(FormState& f, Reading reading, bool showProgress)
 {
     f.RetryBudget = kRetryBudget;
     f.BlockAddress = f.BlockStart;
     const std::int32_t end = f.BlockEnd, n = f.VerifyFrameSize;
+    f.Pass = {reading == Reading::Take ? FormState::RangeWork::Kind::Reading
+                                       : FormState::RangeWork::Kind::Verifying,
+              f.BlockStart, end + n - 1};
     while (f.BlockAddress <= end)
     {
         if (showProgress)
@@ -67,7 +98,14 @@ void ReadByteLoop(FormState& f, Reading reading, bool showProgress)
                 good = reading == Reading::Take || byte == f.ImageData[f.BlockAddress + j];
                 if (good) f.FrameChecksum ^= byte;
             }
-            if (good && f.Link.Rx(3 + n) == f.FrameChecksum) break;
+            if (good && f.Link.Rx(3 + n) == f.FrameChecksum)
+            {
+                if (reading == Reading::Compare) break;
+                const Confirmation second = ConfirmTakenFrame(f, n);
+                if (second == Confirmation::Same) break;
+                if (second == Confirmation::Spent) return;
+                continue;
+            }
             f.Ui.Yield();
             if (RetryBudgetSpent(f, -1, good ? AttemptFailure::Checksum : AttemptFailure::Data))
                 return;
@@ -85,6 +123,7 @@ void WriteByteRange(FormState& f)
     f.RetryBudget = kRetryBudget;
     f.BlockAddress = f.BlockStart;
     const std::int32_t end = f.BlockEnd, n = f.WriteFrameSize;
+    f.Pass = {FormState::RangeWork::Kind::Writing, f.BlockStart, end + n - 1};
     while (f.BlockAddress <= end)
     {
         f.Ui.SetProgressValue(static_cast<float>(f.BlockAddress - f.BlockStart));

@@ -32,15 +32,16 @@ int ExchangeBound(const DeviceTypeRow& row)
         frames = 2 * 8 + 2 + 2 * 120 + 2 + 2 * 3 + 2 * (256 + 508 + 256) + 1 + 256 + 512;
         rangeCalls = 12;
         break;
-    case FlashFamily::SingleRange: // bytes 0 to 3071 read, the range, bytes 0 to 3071 again
-        frames = 2 * 192 + (row.imageLength == 8192 ? 208 + 832 : 80 + 320);
-        rangeCalls = 4;
+    case FlashFamily::SingleRange: // bytes 0 to 3071 read twice each (a failed attempt may cost
+                                   // both reads: two budgets), the range, bytes 0 to 3071 again
+        frames = 3 * 192 + (row.imageLength == 8192 ? 208 + 832 : 80 + 320);
+        rangeCalls = 5;
         break;
-    case FlashFamily::Expander: // with the low range (the longer run): bytes 0 to 255, main
-                                // range, "EX", low range, main range and bytes 0 to 255 read
-                                // back again, "EX"
-        frames = 16 + 224 + 896 + 1 + 28 + 112 + 896 + 16 + 1;
-        rangeCalls = 7;
+    case FlashFamily::Expander: // with the low range (the longer run): bytes 0 to 255 read twice
+                                // each (two budgets), main range, "EX", low range, main range
+                                // and bytes 0 to 255 read back again, "EX"
+        frames = 2 * 16 + 224 + 896 + 1 + 28 + 112 + 896 + 16 + 1;
+        rangeCalls = 8;
         break;
     }
     return kIdentificationRequests + frames + kTolerated * rangeCalls;

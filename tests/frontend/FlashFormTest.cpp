@@ -79,21 +79,22 @@ Outcome Expected(const SimulatedUpdater& b, const std::vector<std::uint8_t>& bef
         break;
     case FlashFamily::SingleRange:
         copy(3072, 2 * row.imageLength - 1);
-        // Bytes 0 to 3071 read before the range and after it.
-        out.frames = 2 * 192 + (row.imageLength == 4096 ? 80 + 320 : 208 + 832);
+        // Bytes 0 to 3071 read twice before the range (each frame taken only when read the same
+        // twice) and once after it.
+        out.frames = 3 * 192 + (row.imageLength == 4096 ? 80 + 320 : 208 + 832);
         out.maximum = row.imageLength == 4096 ? 10240 : 26624;
         out.lastProgress = static_cast<float>(out.maximum - 16);
         break;
     case FlashFamily::Expander:
         copy(2048, 16383);
-        out.frames = 2 * 128 + 224 + 896; // bytes 0 to 2047 read before and after
+        out.frames = 3 * 128 + 224 + 896; // bytes 0 to 2047 read twice before, once after
         out.maximum = 28672;
         out.lastProgress = 28656;
         if (row.deviceType != 400 && d.installedVersion <= 0x17)
         {
             copy(256, 2047);
-            // Bytes 0 to 255 only, before and after; the main range read back again.
-            out.frames += -2 * 128 + 2 * 16 + 2 + 28 + 112 + 896;
+            // Bytes 0 to 255 only, twice before and once after; the main range read back again.
+            out.frames += -3 * 128 + 3 * 16 + 2 + 28 + 112 + 896;
             out.lastProgress = 28656;
         }
         break;
@@ -226,25 +227,26 @@ TEST(Flash, SendsEachSequencesFramesAndPurgesInOrder)
         EXPECT_NE(std::search(frames.begin(), frames.end(), words.begin(), words.end()),
                   frames.end());
     }
-    // The bytes below the range are read before it and again after it.
+    // The bytes below the range are read before it, each frame twice (taken only when read the
+    // same twice), and once again after it.
     EXPECT_THAT(story(12, 0x17),
-                ElementsAre("Purge", "RM x192 0..3056", "WM x80 3072..8128", "Purge",
+                ElementsAre("Purge", "RM x384 0..3056", "WM x80 3072..8128", "Purge",
                             "RM x320 3072..8176", "Purge", "RM x192 0..3056"));
     EXPECT_THAT(story(17, 0x17),
-                ElementsAre("Purge", "RM x192 0..3056", "WM x208 3072..16320", "Purge",
+                ElementsAre("Purge", "RM x384 0..3056", "WM x208 3072..16320", "Purge",
                             "RM x832 3072..16368", "Purge", "RM x192 0..3056"));
     EXPECT_THAT(story(32, 0x18),
-                ElementsAre("Purge", "RM x128 0..2032", "WM x224 2048..16320", "Purge",
+                ElementsAre("Purge", "RM x256 0..2032", "WM x224 2048..16320", "Purge",
                             "RM x896 2048..16368", "Purge", "RM x128 0..2032"));
     // The low range follows its hand-over without a purge; its read-back has one; then the main
     // range is read back once more.
     EXPECT_THAT(story(32, 0x17),
-                ElementsAre("Purge", "RM x16 0..240", "WM x224 2048..16320", "Purge",
+                ElementsAre("Purge", "RM x32 0..240", "WM x224 2048..16320", "Purge",
                             "RM x896 2048..16368", "EX 14848", "WM x28 256..1984", "Purge",
                             "RM x112 256..2032", "Purge", "RM x896 2048..16368", "Purge",
                             "RM x16 0..240", "EX 336"));
     EXPECT_THAT(story(48, 0x10),
-                ElementsAre("Purge", "RM x128 0..2032", "WM x224 2048..16320", "Purge",
+                ElementsAre("Purge", "RM x256 0..2032", "WM x224 2048..16320", "Purge",
                             "RM x896 2048..16368", "Purge", "RM x128 0..2032"));
 }
 
@@ -612,6 +614,41 @@ TEST(Flash, Type105OwnWordsAreReadAgainAfterAFailedRead)
                 ElementsAre("RM 0", "RM 0", "RM 0", "RM 4", "RM 4", "RM 8", "RM 8", "RM 8", "RM 8",
                             "RM 12", "RM 12", "RM 16", "RM 16", "RM 20", "RM 20", "RM 24", "RM 24",
                             "RM 28", "RM 28", "WM 4092"));
+}
+
+// One bit flipped in a data byte and the same bit in the checksum cancel out: a reply of the
+// bytes read before the first write would be taken with a wrong byte, and the read-back after
+// the last write would then fail a device that holds exactly the right bytes ("Data is
+// corrupted!"). Those bytes are taken only when read the same twice: the pair costs an attempt.
+TEST(Flash, ACompensatingPairInTheBytesTakenBeforeTheFirstWriteCostsAnAttemptNotTheFlash)
+{
+    // A single-range receiver (bytes 0 to 3071 taken) and an expander on 1.7 (bytes 0 to 255).
+    for (std::uint8_t type : {12, 32})
+    {
+        SCOPED_TRACE(int(type));
+        const DeviceSetup setup = DeviceFor(type, 0x17);
+        SimulatedUpdater b(BoxKind::DeviceProgrammer, setup);
+        ASSERT_TRUE(b.Start());
+        const auto before = b.Device().memory;
+        b.form.Button_Click(0);
+        ASSERT_EQ(b.f.AbortFlag, 0);
+        // The first read of the frame at byte 16: its sixth data byte and the checksum, bit 2.
+        Arm(b, {{"RM", 16, 1, 1,
+                 [](Exchange& ex)
+                 {
+                     ex.reply.at(2 + 5) ^= 0x04;
+                     ex.reply.at(ex.reply.size() - 2) ^= 0x04;
+                 }}});
+        b.box.log.clear();
+        b.form.Button_Click(1);
+        EXPECT_TRUE(b.ui.messages.empty()) << b.ui.messages.front().text;
+        EXPECT_EQ(b.ui.statusText, "Flash Complete!");
+        EXPECT_TRUE(b.Device().memory == Expected(b, before, setup).memory);
+        // The garbled reply and the good one differ; both are read again.
+        const auto frames = b.FrameSummary();
+        EXPECT_THAT(std::vector(frames.begin(), frames.begin() + 6),
+                    ElementsAre("RM 0", "RM 0", "RM 16", "RM 16", "RM 16", "RM 16"));
+    }
 }
 
 TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
