@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace updater::cli
@@ -37,11 +39,25 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options)
         {"telemetry", kTelemetryStation},
         {"serial", kSerialLink},
     };
+    // The kind of box by its word, in any case. The help shows the three words, and a word that
+    // is none of them is refused naming them (CLI11's own texts for a map showed neither).
+    std::string boxWord;
+    const CLI::Validator boxWords(
+        [&boxes](std::string& word) -> std::string
+        {
+            std::transform(word.begin(), word.end(), word.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (boxes.count(word) != 0) return "";
+            return "\"" + word + "\" is not a kind of box: programmer, telemetry or serial";
+        },
+        "");
     for (CLI::App* sub : {find, flash})
     {
-        sub->add_option("--box", options.box,
-                        "Only this kind of box: programmer, telemetry or serial")
-            ->transform(CLI::CheckedTransformer(boxes, CLI::ignore_case));
+        sub->add_option("--box", boxWord,
+                        "Only this kind of box: the Device Programmer, the Telemetry Station or "
+                        "the Serial Link")
+            ->transform(boxWords)
+            ->option_text("programmer|telemetry|serial");
         sub->add_option("--serial", options.serial, "Only the box with this USB serial number");
         sub->add_option("--expect", options.expect,
                         "Refuse, before any write, a device whose name or type code is not "
@@ -53,14 +69,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options)
                         "A batch: after each device, wait for the next one; a summary at the end");
     flash
         ->add_option("--poll", options.pollSeconds,
-                     "Without a terminal: look for the next device every SECONDS")
+                     "With --repeat, without a terminal: look for the next device every "
+                     "SECONDS")
         ->check(CLI::PositiveNumber)
         ->needs(repeat)
-        ->type_name("SECONDS");
+        ->option_text("SECONDS");
     flash
         ->add_option("--record", options.record,
                      "Append one line per device to FILE (CSV, or JSON lines with --json)")
-        ->type_name("FILE");
+        ->option_text("FILE");
     for (CLI::App* sub : {list, find, flash})
     {
         sub->add_flag("--json", options.json,
@@ -84,6 +101,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options)
         app.exit(e);
         return kExitUsage;
     }
+    if (!boxWord.empty()) options.box = boxes.at(boxWord);
     if (list->parsed())
         options.command = Command::List;
     else if (find->parsed())

@@ -101,7 +101,13 @@ private:
     static int ExitOf(Found found);
     void Describe(bool asResult);
     bool Expected() const;
-    bool Confirm();
+    enum class Answer
+    {
+        Yes,
+        No,
+        Interrupted, // Ctrl-C or SIGTERM while asked
+    };
+    Answer Confirm();
     Outcome FlashFound();
     Outcome RefusalOutcome(Found found);
     void Finish(const Outcome& outcome, Clock::time_point started);
@@ -317,16 +323,35 @@ bool Session::Expected() const
     return Lower(o_.expect) == Lower(DeviceName());
 }
 
-bool Session::Confirm()
+Session::Answer Session::Confirm()
 {
-    if (o_.yes) return true;
+    if (o_.yes) return Answer::Yes;
     out_.ClearProgress();
     std::fprintf(stderr, "Flash %s now (%s)? [y/N] ", DeviceName().c_str(),
                  ui_.StatusText().c_str());
     std::fflush(stderr);
+    // A signal while asked is counted, not the end of the program at once: the wait for the
+    // answer returns, and the session ends the way every other ending does (the box closed).
+    const int interruptsBefore = InterruptCount();
+    const bool terminateBefore = TerminateRequested();
+    SetSignalScope(SignalScope::Waiting);
     char answer[64] = {};
-    if (std::fgets(answer, sizeof answer, stdin) == nullptr) return false;
-    return answer[0] == 'y' || answer[0] == 'Y';
+    const bool read = std::fgets(answer, sizeof answer, stdin) != nullptr;
+#if defined(_WIN32)
+    // Windows runs the handler on a thread of its own, which may count the Ctrl-C only after
+    // the console's read has returned for it.
+    for (int i = 0; !read && i < 10 && InterruptCount() == interruptsBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+#endif
+    SetSignalScope(o_.repeat ? SignalScope::Waiting : SignalScope::EndAtOnce);
+    if (InterruptCount() > interruptsBefore || (TerminateRequested() && !terminateBefore))
+    {
+        std::clearerr(stdin); // the interrupted read left its error mark
+        std::fputc('\n', stderr);
+        return Answer::Interrupted;
+    }
+    if (!read) return Answer::No;
+    return answer[0] == 'y' || answer[0] == 'Y' ? Answer::Yes : Answer::No;
 }
 
 void Session::Finish(const Outcome& outcome, Clock::time_point started)
@@ -373,10 +398,16 @@ Outcome Session::FlashFound()
         form_.Button_Click(kAbortFlash);
         return {kExitNotExpected, "not expected", message};
     }
-    if (!Confirm())
+    switch (Confirm())
     {
+    case Answer::Yes:
+        break;
+    case Answer::No:
         form_.Button_Click(kAbortFlash);
         return {kExitDeclined, "declined", "Not flashed: not confirmed."};
+    case Answer::Interrupted:
+        form_.Button_Click(kAbortFlash);
+        return {kExitInterrupted, "interrupted", "Interrupted. Nothing was written."};
     }
 
     interrupted_ = false;
@@ -553,7 +584,8 @@ int Session::Summary(const std::vector<DeviceRow>& rows, bool interrupted)
     const int failed = static_cast<int>(rows.size()) - complete;
 
     out_.Result("");
-    out_.Result("Batch: " + std::to_string(rows.size()) + " devices, " + std::to_string(complete) +
+    out_.Result("Batch: " + std::to_string(rows.size()) +
+                (rows.size() == 1 ? " device, " : " devices, ") + std::to_string(complete) +
                 " complete, " + std::to_string(failed) + " not");
     char line[256];
     std::snprintf(line, sizeof line, "%3s  %-24s %5s  %-7s %-7s %s", "#", "Device", "Type",

@@ -33,10 +33,14 @@ struct ChildResult
 class ChildProcess
 {
 public:
-    // argv[0] is the program's path; env is set in the child on top of the test's own.
+    // argv[0] is the program's path; env is set in the child on top of the test's own. With
+    // errorsOnTerminal, standard error goes to the terminal too (what the terminal shows is then
+    // read as `err`, typed input echoed and line ends as \r\n).
     ChildProcess(const std::vector<std::string>& argv,
-                 const std::vector<std::pair<std::string, std::string>>& env, bool terminal = false)
+                 const std::vector<std::pair<std::string, std::string>>& env, bool terminal = false,
+                 bool errorsOnTerminal = false)
     {
+        terminal = terminal || errorsOnTerminal;
         int out[2], err[2];
         EXPECT_EQ(pipe(out), 0);
         EXPECT_EQ(pipe(err), 0);
@@ -52,7 +56,7 @@ public:
             if (terminal) setsid(), ioctl(slave, TIOCSCTTY, 0);
             dup2(in, 0);
             dup2(out[1], 1);
-            dup2(err[1], 2);
+            dup2(errorsOnTerminal ? slave : err[1], 2);
             for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
             std::vector<char*> args;
             for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -65,11 +69,18 @@ public:
         if (slave >= 0) close(slave);
         out_ = out[0];
         err_ = err[0];
+        if (errorsOnTerminal)
+        {
+            close(err[0]);
+            err_ = master_; // reads fail (EIO) once the child has closed the terminal
+        }
     }
     ~ChildProcess()
     {
         if (pid_ > 0 && !done_) kill(pid_, SIGKILL), Wait();
         if (master_ >= 0) close(master_);
+        if (err_ != master_) close(err_);
+        close(out_);
     }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

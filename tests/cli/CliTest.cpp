@@ -38,15 +38,17 @@ using ::testing::Not;
 using Result = testing::ChildResult;
 
 // One run of updater-cli over the stand-in library and this bench file. Standard input is
-// /dev/null (no terminal) unless a terminal is asked for.
+// /dev/null (no terminal) unless a terminal is asked for (for standard error too:
+// errorsOnTerminal).
 class Child : public testing::ChildProcess
 {
 public:
-    Child(const fs::path& bench, const std::vector<std::string>& args, bool terminal = false)
+    Child(const fs::path& bench, const std::vector<std::string>& args, bool terminal = false,
+          bool errorsOnTerminal = false)
         : ChildProcess(
               Argv(args),
               {{"LD_LIBRARY_PATH", UPDATER_STANDIN_DIR}, {"UPDATER_STANDIN_BENCH", bench.string()}},
-              terminal)
+              terminal, errorsOnTerminal)
     {
     }
 
@@ -387,6 +389,18 @@ TEST_F(CliTest, BatchPollsRecordsEveryDeviceAndGoesOnAfterAFailure)
     EXPECT_EQ(Memory("TV0001", 3), Updated(sim::DeviceSetup{true, 2, 0x23, 10, 32, 24}));
 }
 
+TEST_F(CliTest, ABatchOfOneDeviceSaysOneDevice)
+{
+    const fs::path bench = Bench("box programmer TV0001\ndevice TV0001 type=1\n");
+    Child child(bench, {"flash", "--yes", "--repeat", "--poll", "0.05", "--record",
+                        (dir_ / "r.csv").string()});
+    ASSERT_TRUE(child.PumpUntil([&](const Result&) { return Lines("r.csv").size() == 2; }));
+    kill(child.Pid(), SIGTERM);
+    const Result r = child.Wait();
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("\nBatch: 1 device, 1 complete, 0 not\n"));
+}
+
 TEST_F(CliTest, RecordInJsonLinesWithASummaryEvent)
 {
     const fs::path bench = Bench("box serial TV0005\ndevice TV0005 type=1\nabsent TV0005 1\n"
@@ -467,6 +481,67 @@ TEST_F(CliTest, OnATerminalFlashAsksFirst)
         EXPECT_EQ(child.Wait().exit, 9);
         EXPECT_EQ(Memory("TV0001"), Untouched(DeviceOf(1)));
     }
+}
+
+// Ctrl-C at the question ends the program as its other endings do: the box gets its closing
+// calls, and the user is told that nothing was written.
+TEST_F(CliTest, OnATerminalCtrlCAtTheQuestionClosesTheBoxAndWritesNothing)
+{
+    const fs::path bench = Bench("box programmer TV0001\ndevice TV0001 type=1\n");
+    Child child(bench, {"flash"}, true);
+    ASSERT_TRUE(child.PumpUntilError("[y/N]"));
+    const std::size_t asked = CallLog(child.Pid()).size();
+    kill(child.Pid(), SIGINT);
+    const Result r = child.Wait();
+    EXPECT_EQ(r.exit, 8) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("Interrupted. Nothing was written."));
+    const auto calls = CallLog(child.Pid());
+    EXPECT_TRUE(NothingAfterClose(calls));
+    // After the question: the bit mode reset and the close, no exchange.
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(asked), calls.end()),
+              (std::vector<std::string>{"SetBitMode", "Close"}));
+    EXPECT_EQ(Memory("TV0001"), Untouched(DeviceOf(1)));
+}
+
+// On a terminal the progress line says what the flash does, with the first and last byte: the
+// device's own bytes read before the first write, then the range written and verified.
+TEST_F(CliTest, OnATerminalTheProgressLineSaysWhatTheFlashDoes)
+{
+    const fs::path bench = Bench("box programmer TV0001\ndevice TV0001 type=12\n");
+    Child child(bench, {"flash", "--yes"}, false, true);
+    const Result r = child.Wait();
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const auto reading = r.err.find("reading 0-3071");
+    const auto writing = r.err.find("writing 3072-8191");
+    const auto verifying = r.err.find("verifying 3072-8191");
+    ASSERT_NE(reading, std::string::npos) << r.err;
+    ASSERT_NE(writing, std::string::npos) << r.err;
+    ASSERT_NE(verifying, std::string::npos) << r.err;
+    EXPECT_LT(reading, writing);
+    EXPECT_LT(writing, verifying);
+    // Nothing before the first write is called a verification.
+    EXPECT_EQ(r.err.substr(0, writing).find("verifying"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, TheHelpNamesTheThreeBoxesAndAnotherWordIsRefusedNamingThem)
+{
+    const Result help = Run("", {"flash", "--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_THAT(help.out, HasSubstr("\n  --box programmer|telemetry|serial\n"));
+    EXPECT_THAT(help.out, HasSubstr("\n  --poll SECONDS  "));
+    EXPECT_THAT(help.out, Not(HasSubstr("Needs:")));
+    EXPECT_THAT(help.out, Not(HasSubstr("UINT")));
+
+    const Result bogus = Run("box programmer TV0001\n", {"flash", "--yes", "--box", "bogus"});
+    EXPECT_EQ(bogus.exit, 2);
+    EXPECT_THAT(bogus.err, HasSubstr("--box: \"bogus\" is not a kind of box: programmer, "
+                                     "telemetry or serial\n"));
+    // Any case of the three words is taken.
+    const Result telemetry =
+        Run("box programmer TV0001\nbox telemetry TV0002\ndevice TV0002 type=1\n",
+            {"find", "--box", "TeLeMeTrY"});
+    EXPECT_EQ(telemetry.exit, 0) << telemetry.err;
+    EXPECT_THAT(telemetry.out, HasSubstr("Talvora Telemetry Station, serial TV0002"));
 }
 
 TEST_F(CliTest, ListShowsEveryFtdiDeviceAndWhetherItOpens)
