@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The scripts take the Debian mirror from the machine's apt sources and never guess one: each
+# case is an /etc/apt of its own and the mirror a script must find there (or none: a failure
+# with a message). Usage: debian-mirror.sh SCRIPTS_FOLDER
+set -euo pipefail
+source "$1/setup.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+
+# check NAME WANTED: the mirror found in $work/NAME (WANTED empty: none, and a message).
+check() {
+    local found rc=0
+    found=$(UPDATER_APT_ETC=$work/$1 updater_debian_mirror 2>"$work/$1.err") || rc=$?
+    if [ -z "$2" ]; then
+        if [ $rc = 0 ] || ! grep -q "No Debian mirror found" "$work/$1.err"; then
+            echo "$1: expected no mirror and a message, got \"$found\" (status $rc)" >&2
+            status=1
+        fi
+    elif [ $rc != 0 ] || [ "$found" != "$2" ]; then
+        echo "$1: expected $2, got \"$found\" (status $rc): $(cat "$work/$1.err")" >&2
+        status=1
+    fi
+}
+case_dir() { mkdir -p "$work/$1/sources.list.d" && echo "$work/$1"; }
+
+# Debian 12's own layout: one deb822 file with the release and the security archive.
+d=$(case_dir deb822)
+cat >"$d/sources.list.d/debian.sources" <<'SOURCES'
+Types: deb
+# a comment inside the stanza
+URIs: http://mirror.example.org/debian/
+Suites: bookworm bookworm-updates
+Components: main
+
+Types: deb
+URIs: http://security.example.org/debian-security
+Suites: bookworm-security
+Components: main
+SOURCES
+check deb822 http://mirror.example.org/debian
+
+# Source-only and disabled stanzas, and the security archive first, are passed over.
+d=$(case_dir deb822-others)
+cat >"$d/sources.list.d/a.sources" <<'SOURCES'
+Types: deb-src
+URIs: http://sources.example.org/debian
+
+Enabled: no
+Types: deb
+URIs: http://disabled.example.org/debian
+
+Types: deb deb-src
+URIs: http://security.example.org/debian-security http://second.example.org/debian
+SOURCES
+check deb822-others http://second.example.org/debian
+
+# The one-line format, with options in brackets.
+d=$(case_dir one-line)
+cat >"$d/sources.list" <<'SOURCES'
+# deb http://commented.example.org/debian bookworm main
+deb-src http://sources.example.org/debian bookworm main
+deb http://security.example.org/debian-security bookworm-security main
+deb [arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://one.example.org/debian bookworm main
+SOURCES
+check one-line http://one.example.org/debian
+
+# deb822 first when both are there.
+d=$(case_dir both)
+cp "$work/deb822/sources.list.d/debian.sources" "$d/sources.list.d/"
+cp "$work/one-line/sources.list" "$d/"
+check both http://mirror.example.org/debian
+
+# Nothing, or only the security archive: no mirror.
+case_dir none >/dev/null
+check none ""
+d=$(case_dir security-only)
+echo "deb http://security.example.org/debian-security bookworm-security main" >"$d/sources.list"
+check security-only ""
+
+[ $status = 0 ] && echo "every apt sources case gives its mirror"
+exit $status
