@@ -5,6 +5,10 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -51,17 +55,63 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay)
     }
 }
 
+std::string FileText(const char* path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Whether a program listens on this TCP port of this machine (IPv4 or IPv6, any address).
+bool TcpListening(int port, const std::string& table)
+{
+    std::istringstream lines(table);
+    std::string line;
+    std::getline(lines, line); // the heading
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        const auto colon = local.rfind(':');
+        if (state == "0A" && colon != std::string::npos &&
+            std::stoi(local.substr(colon + 1), nullptr, 16) == port)
+            return true;
+    }
+    return false;
+}
+
+// A display number that no X server on this machine answers now: neither the socket file nor
+// the abstract socket of that name exists, nor a listener on its TCP port. (A fixed number can
+// be a developer's Xvfb or another test's server, which the program would then open.)
+std::string AbsentDisplay()
+{
+    const std::string unixSockets = FileText("/proc/net/unix");
+    const std::string tcp = FileText("/proc/net/tcp") + FileText("/proc/net/tcp6");
+    for (int n = 4711; n < 5711; ++n)
+    {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (!std::filesystem::exists(socket) &&
+            unixSockets.find("@" + socket + "\n") == std::string::npos &&
+            !TcpListening(6000 + n, tcp))
+            return ":" + std::to_string(n);
+    }
+    return {};
+}
+
 TEST(CommandLine, WithoutADisplayOneLineAndStatusOne)
 {
+    const std::string absent = AbsentDisplay();
+    ASSERT_FALSE(absent.empty()) << "every display number tried is in use";
     const struct
     {
-        const char* environment;
-        const char* line;
+        std::string environment;
+        std::string line;
     } cases[] = {
         {"", "talvora-updater: no display is set (DISPLAY and WAYLAND_DISPLAY are empty); the "
              "window needs a graphical desktop (talvora-updater-cli works without)\n"},
-        {"DISPLAY=:97", "talvora-updater: cannot open the display :97; the window needs a "
-                        "graphical desktop (talvora-updater-cli works without)\n"},
+        {"DISPLAY=" + absent, "talvora-updater: cannot open the display " + absent +
+                                  "; the window needs a graphical desktop (talvora-updater-cli "
+                                  "works without)\n"},
     };
     for (const auto& c : cases)
     {
