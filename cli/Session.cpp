@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -326,27 +327,42 @@ bool Session::Expected() const
 Session::Answer Session::Confirm()
 {
     if (o_.yes) return Answer::Yes;
+    // A signal while asked is counted, not the end of the program at once: the wait for the
+    // answer ends, and the session ends the way every other ending does (the box closed). The
+    // scope is set before the question shows, so that no press after it can end the program.
+    const int interruptsBefore = InterruptCount();
+    const bool terminateBefore = TerminateRequested();
+    const auto interrupted = [&]
+    { return InterruptCount() > interruptsBefore || (TerminateRequested() && !terminateBefore); };
+    SetSignalScope(SignalScope::Waiting);
     out_.ClearProgress();
     std::fprintf(stderr, "Flash %s now (%s)? [y/N] ", DeviceName().c_str(),
                  ui_.StatusText().c_str());
     std::fflush(stderr);
-    // A signal while asked is counted, not the end of the program at once: the wait for the
-    // answer returns, and the session ends the way every other ending does (the box closed).
-    const int interruptsBefore = InterruptCount();
-    const bool terminateBefore = TerminateRequested();
-    SetSignalScope(SignalScope::Waiting);
     char answer[64] = {};
-    const bool read = std::fgets(answer, sizeof answer, stdin) != nullptr;
+    bool read = false;
 #if defined(_WIN32)
+    read = std::fgets(answer, sizeof answer, stdin) != nullptr;
     // Windows runs the handler on a thread of its own, which may count the Ctrl-C only after
     // the console's read has returned for it.
-    for (int i = 0; !read && i < 10 && InterruptCount() == interruptsBefore; ++i)
+    for (int i = 0; !read && i < 10 && !interrupted(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+#else
+    // The answer is waited for in short steps: a signal that comes between the look at the
+    // count and the wait is seen at the next step, not after the next Enter.
+    while (!interrupted())
+    {
+        pollfd input{0, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 100);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        read = std::fgets(answer, sizeof answer, stdin) != nullptr;
+        break;
+    }
 #endif
     SetSignalScope(o_.repeat ? SignalScope::Waiting : SignalScope::EndAtOnce);
-    if (InterruptCount() > interruptsBefore || (TerminateRequested() && !terminateBefore))
+    if (interrupted())
     {
-        std::clearerr(stdin); // the interrupted read left its error mark
+        std::clearerr(stdin); // an interrupted read leaves its error mark
         std::fputc('\n', stderr);
         return Answer::Interrupted;
     }

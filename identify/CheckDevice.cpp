@@ -62,7 +62,8 @@ void NotSupported(FormState& f)
 
 // The data bytes of a read reply from the loader of this (decoded) type byte: 16 for
 // byte-addressed loaders, 8 for word-addressed ones, 0 when the type has no row (its loader,
-// and so the reply's layout, is unknown; such a device is refused whatever the reply holds).
+// and so the reply's layout and checksum, is unknown: such a reply is only compared with a
+// second one before the device is refused).
 int ReplyDataBytes(std::uint8_t typeCode)
 {
     const auto row = FindDeviceType(typeCode);
