@@ -91,8 +91,9 @@ updater_debian_mirror() {
                 true
             ;;
         esac
-        case $address in
-        http://* | https://* | ftp://* | file:/*)
+        # The address's scheme, the part before its first colon.
+        case ${address%%:*} in
+        http | https | ftp | file)
             mirror=$address
             break
             ;;
