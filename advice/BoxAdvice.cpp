@@ -54,12 +54,12 @@ std::string WhyNotOpened(const SeenDevice& seen)
            "started. Start Updater again.";
 }
 
-std::string SkippedBoxLines(const TPRModule& link)
+std::string SkippedBoxLines(const BoxLink& link)
 {
     std::string lines;
     for (const OpenAttempt& attempt : link.OpenAttempts)
-        if (attempt.status == FT_DEVICE_NOT_OPENED && attempt.kind <= kSerialLink)
-            lines += std::string(kAdapterDescriptions[attempt.kind]) +
+        if (attempt.status == FT_DEVICE_NOT_OPENED)
+            lines += std::string(BoxDescription(attempt.kind)) +
                      ": busy, another program has it open; skipped.\n";
     return lines;
 }
@@ -67,17 +67,17 @@ std::string SkippedBoxLines(const TPRModule& link)
 namespace
 {
 
-std::string DeviceLine(const SeenDevice& seen, const TPRModule& link)
+std::string DeviceLine(const SeenDevice& seen, const BoxLink& link)
 {
     std::string line = "- ";
     line += seen.product ? "\"" + *seen.product + "\"" : "product string unreadable";
     line += " (" + Hex4(seen.vendorId) + ":" + Hex4(seen.productId);
     if (!seen.location.empty()) line += ", " + seen.location;
     line += "): ";
-    const std::uint8_t kind = BoxKindOf(seen.product);
-    if (kind != kNoAdapter && kind == link.AdapterKind)
+    const BoxKind kind = BoxKindOf(seen.product);
+    if (kind != BoxKind::None && kind == link.Box)
         line += "opened, but it did not take its settings (see above).";
-    else if (kind != kNoAdapter)
+    else if (kind != BoxKind::None)
         line += WhyNotOpened(seen);
     else if (!seen.product && seen.access == DeviceAccess::PermissionDenied)
         line += "permission denied, so it cannot say what it is. If it is a Talvora interface "
@@ -91,12 +91,11 @@ std::string DeviceLine(const SeenDevice& seen, const TPRModule& link)
 
 // The kinds of box some driver found held by another program during the last OpenLink, each
 // once, in the order tried.
-std::vector<std::uint8_t> BusyKinds(const TPRModule& link)
+std::vector<BoxKind> BusyKinds(const BoxLink& link)
 {
-    std::vector<std::uint8_t> kinds;
+    std::vector<BoxKind> kinds;
     for (const OpenAttempt& attempt : link.OpenAttempts)
-        if (attempt.status == FT_DEVICE_NOT_OPENED && attempt.kind >= kDeviceProgrammer &&
-            attempt.kind <= kSerialLink &&
+        if (attempt.status == FT_DEVICE_NOT_OPENED && attempt.kind != BoxKind::None &&
             std::find(kinds.begin(), kinds.end(), attempt.kind) == kinds.end())
             kinds.push_back(attempt.kind);
     return kinds;
@@ -104,19 +103,17 @@ std::vector<std::uint8_t> BusyKinds(const TPRModule& link)
 
 } // namespace
 
-std::string OpenedBoxLine(TPRModule& link)
+std::string OpenedBoxLine(BoxLink& link)
 {
-    const std::uint8_t kind =
-        link.AdapterKind <= kSerialLink ? link.AdapterKind : std::uint8_t{kNoAdapter};
-    return std::string(kAdapterDescriptions[kind]) + " opened with " + link.Driver().Name() + ".";
+    return std::string(BoxDescription(link.Box)) + " opened with " + link.Driver().Name() + ".";
 }
 
-std::string NoBoxDetails(TPRModule& link)
+std::string NoBoxDetails(BoxLink& link)
 {
     const BusSurvey survey = link.Driver().Survey();
     std::string details;
-    if (link.AdapterKind != kNoAdapter && link.AdapterKind <= kSerialLink)
-        details += std::string("The ") + kAdapterDescriptions[link.AdapterKind] + " opened with " +
+    if (link.Box != BoxKind::None)
+        details += std::string("The ") + BoxDescription(link.Box) + " opened with " +
                    link.Driver().Name() + " but did not take its settings (" +
                    FtStatusName(static_cast<FtStatus>(link.LinkStatus)) +
                    "): unplug it, plug it in again and start Updater again.\n";
@@ -124,8 +121,8 @@ std::string NoBoxDetails(TPRModule& link)
     // The kinds of box a driver found in use by another program that the survey does not show:
     // it may come from another driver (the vendor's library saw the box, libftdi1 looked at the
     // bus), or the driver cannot look. Without this the details would say no box is connected.
-    std::vector<std::uint8_t> busy = BusyKinds(link);
-    const auto surveyShows = [&](std::uint8_t kind)
+    std::vector<BoxKind> busy = BusyKinds(link);
+    const auto surveyShows = [&](BoxKind kind)
     {
         return std::any_of(survey.devices.begin(), survey.devices.end(),
                            [&](const SeenDevice& seen) { return BoxKindOf(seen.product) == kind; });
@@ -147,14 +144,14 @@ std::string NoBoxDetails(TPRModule& link)
         for (const SeenDevice& seen : survey.devices)
         {
             details += DeviceLine(seen, link);
-            anyBox |= BoxKindOf(seen.product) != kNoAdapter;
+            anyBox |= BoxKindOf(seen.product) != BoxKind::None;
         }
         if (!anyBox && busy.empty())
             details += "None of them is a Talvora interface box (\"Talvora Device Programmer\", "
                        "\"Talvora Telemetry Station\" or \"Talvora Serial Link\").\n";
     }
-    for (const std::uint8_t kind : busy)
-        details += std::string("Every ") + kAdapterDescriptions[kind] +
+    for (const BoxKind kind : busy)
+        details += std::string("Every ") + BoxDescription(kind) +
                    " found is in use by another program (another copy of Updater, perhaps): "
                    "let it finish or close it, and start Updater again.\n";
     const std::vector<std::string> tried = survey.driversTried.empty()

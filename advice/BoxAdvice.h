@@ -2,10 +2,10 @@
 // in the details of "Hardware Not Present": which driver opened the box, or, when none opened,
 // every FTDI device seen on the bus and why each box among them was not opened, in words the
 // user can act on. The window and updater-cli both say it; the facts come from the link
-// (TPRModule's open attempts, the driver's BusSurvey).
+// (BoxLink's open attempts, the driver's BusSurvey).
 #pragma once
 
-#include "link/TPRModule.h"
+#include "link/BoxLink.h"
 
 #include <string>
 
@@ -23,12 +23,12 @@ std::string WhyNotOpened(const SeenDevice& seen);
 // After an OpenLink: a line for each box the link found held by another program and passed
 // over ("Talvora Device Programmer: busy, another program has it open; skipped."), each ending
 // in a newline; empty when there was none.
-std::string SkippedBoxLines(const TPRModule& link);
+std::string SkippedBoxLines(const BoxLink& link);
 
 // After a successful OpenLink: "Talvora Serial Link opened with libftdi1."
-std::string OpenedBoxLine(TPRModule& link);
+std::string OpenedBoxLine(BoxLink& link);
 
 // After an OpenLink that opened no box: the lines of the details, each ending in a newline.
-std::string NoBoxDetails(TPRModule& link);
+std::string NoBoxDetails(BoxLink& link);
 
 } // namespace updater

@@ -4,12 +4,12 @@
 #include "benchmarks/FlashCases.h"
 #include "benchmarks/ReplayDriver.h"
 #include "benchmarks/Report.h"
+#include "fixture/SimulatedUpdater.h"
 #include "identify/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
 #include "protocol/BlockTransfer.h"
 #include "protocol/Messages.h"
 #include "sequences/ByteRange.h"
-#include "workbench/SimulatedUpdater.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -36,7 +36,7 @@ void BM_FindAndFlash(benchmark::State& state, const FlashCase* c)
 {
     const auto box = BoxFor(*c);
     CoreRig recorded(*box);
-    recorded.form.Form_Load();
+    recorded.form.StartUp();
     const Recording recording = Record(*box, [&] { return recorded.FindAndFlash(); });
     if (!recording.complete)
     {
@@ -48,7 +48,7 @@ void BM_FindAndFlash(benchmark::State& state, const FlashCase* c)
     {
         ReplayDriver replay(recording.log);
         CoreRig rig(replay);
-        rig.form.Form_Load();
+        rig.form.StartUp();
         const FlashFigures f = Replayed(recording, [&] { return rig.FindAndFlash(); });
         if (!f.complete || replay.Diverged())
         {
@@ -71,11 +71,11 @@ void RangeLoop(benchmark::State& state, const char* caseName, const char* label,
     const auto setUp = [&](D2xx& driver)
     {
         auto rig = std::make_unique<CoreRig>(driver);
-        rig->form.Form_Load();
-        FormState& f = rig->form.f;
+        rig->form.StartUp();
+        FormState& f = rig->form.state;
         const auto row = FindDeviceType(SetupFor(FindCase(caseName)).typeCode);
         f.DeviceType = row->deviceType;
-        f.ImageLength = row->imageLength;
+        f.ImageWords = row->imageWords;
         UnscrambleImage(f);
         prepare(f);
         return rig;
@@ -88,7 +88,7 @@ void RangeLoop(benchmark::State& state, const char* caseName, const char* label,
     };
     const auto box = BoxFor(FindCase(caseName));
     const auto recorded = setUp(*box);
-    const Recording recording = Record(*box, [&] { return run(recorded->form.f); });
+    const Recording recording = Record(*box, [&] { return run(recorded->form.state); });
     if (!recording.complete)
     {
         Fail(state, "the loop gave up on the simulated box");
@@ -100,7 +100,7 @@ void RangeLoop(benchmark::State& state, const char* caseName, const char* label,
     for (auto _ : state)
     {
         replay.Rewind(recording.from);
-        const FlashFigures f = Replayed(recording, [&] { return run(rig->form.f); });
+        const FlashFigures f = Replayed(recording, [&] { return run(rig->form.state); });
         if (!f.complete || replay.Diverged())
         {
             Fail(state, "the replayed loop gave up");
@@ -173,7 +173,7 @@ void BM_CpuWhileWaiting(benchmark::State& state, const FlashCase* c)
     {
         const auto box = BoxFor(*c);
         CoreRig rig(*box);
-        rig.form.Form_Load(); // the start-up's drains are not waited out
+        rig.form.StartUp(); // the start-up's drains are not waited out
         MeasureWaiting(state, std::string("core:") + c->name, *box,
                        [&](FlashFigures&) { return rig.FindAndFlash(); });
     }

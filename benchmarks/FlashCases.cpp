@@ -13,7 +13,7 @@ const std::vector<FlashCase>& FlashCases()
 {
     // Installed version 0x17 is the last that gets the expander's low range rewritten.
     static const std::vector<FlashCase> cases{
-        {"default", 1, 0x17},       {"default/serial", 1, 0x17, sim::BoxKind::SerialLink},
+        {"default", 1, 0x17},       {"default/serial", 1, 0x17, BoxKind::SerialLink},
         {"105", 9, 0x17},           {"106", 12, 0x17},
         {"108", 3, 0x17},           {"107", 17, 0x17},
         {"expander/low", 32, 0x17}, {"expander", 32, 0x18},

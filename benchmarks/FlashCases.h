@@ -18,7 +18,7 @@ struct FlashCase
     const char* name; // "default", "105", ...
     std::uint8_t typeCode;
     std::uint8_t installedVersion; // decides the expander's low range
-    sim::BoxKind box = sim::BoxKind::DeviceProgrammer;
+    BoxKind box = BoxKind::DeviceProgrammer;
 };
 const std::vector<FlashCase>& FlashCases();
 const FlashCase& FindCase(const std::string& name);

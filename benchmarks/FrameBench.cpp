@@ -2,10 +2,10 @@
 // reply, and unscrambling a stored image (once at "Find Device" and once per flash).
 #include "benchmarks/FlashCases.h"
 #include "benchmarks/Report.h"
+#include "fixture/RecordingControls.h"
 #include "images/BuiltInImages.h"
 #include "images/FirmwareImage.h"
 #include "protocol/Frames.h"
-#include "workbench/RecordingControls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +19,7 @@ struct FrameRig
 {
     FrameRig() { ui.record = false; }
     sim::SimBox box;
-    TPRModule link{box};
+    BoxLink link{box};
     workbench::RecordingControls ui;
     FormState f{link, ui, Store()};
 };

@@ -159,7 +159,7 @@ void BM_PeakRss(benchmark::State& state, const FlashCase* c)
     {
         const Spawned s = Spawn({UPDATER_STARTUP_PROBE, "--type", std::to_string(c->typeCode),
                                  "--version", std::to_string(c->installedVersion), "--box",
-                                 c->box == sim::BoxKind::SerialLink ? "serial" : "programmer"});
+                                 c->box == BoxKind::SerialLink ? "serial" : "programmer"});
         const bool flashed = s.output.find("result=Flash Complete!") != std::string::npos;
         if (!Succeeded(s) || !flashed || !s.fields.count("rss_peak_kb"))
         {

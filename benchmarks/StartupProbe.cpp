@@ -10,7 +10,7 @@
 // Output, one line: shown_ns=<n> rss_shown_kb=<n> [result=<status line> rss_peak_kb=<n>]
 #include "benchmarks/Clocks.h"
 #include "frontend/RunUpdater.h"
-#include "frontend/frmStart.h"
+#include "frontend/UpdaterWindow.h"
 #include "images/BuiltInImages.h"
 #include "workbench/HeadlessRun.h"
 
@@ -37,10 +37,10 @@ long PeakRssKb()
     return -1;
 }
 
-updater::frmStart* FindWindow()
+updater::UpdaterWindow* FindWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<updater::frmStart*>(w)) return window;
+        if (auto* window = qobject_cast<updater::UpdaterWindow*>(w)) return window;
     return nullptr;
 }
 
@@ -56,7 +56,7 @@ protected:
         if (!done_ && event->type() == QEvent::Expose && watched->isWindowType() &&
             static_cast<QWindow*>(watched)->isExposed())
         {
-            const updater::frmStart* window = FindWindow();
+            const updater::UpdaterWindow* window = FindWindow();
             if (window && window->windowHandle() == watched)
             {
                 done_ = true;
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     int type = -1, version = 0x17;
-    auto box = updater::sim::BoxKind::DeviceProgrammer;
+    auto box = updater::BoxKind::DeviceProgrammer;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i)
     {
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         else if (args[i] == "--version")
             version = args[++i].toInt(&ok, 0);
         else if (args[i] == "--box" && args[i + 1] == "serial")
-            box = updater::sim::BoxKind::SerialLink, ++i;
+            box = updater::BoxKind::SerialLink, ++i;
         else if (args[i] == "--box" && args[i + 1] == "programmer")
             ++i;
         else
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
                                {
                                    // The window has painted itself by now.
                                    std::cout << " rss_shown_kb=" << PeakRssKb();
-                                   updater::frmStart* window = FindWindow();
+                                   updater::UpdaterWindow* window = FindWindow();
                                    if (type >= 0)
                                    {
                                        window->Button(0)->click();

@@ -6,7 +6,7 @@
 #include "benchmarks/FlashCases.h"
 #include "benchmarks/ReplayDriver.h"
 #include "benchmarks/Report.h"
-#include "frontend/frmStart.h"
+#include "frontend/UpdaterWindow.h"
 #include "images/BuiltInImages.h"
 #include "protocol/Messages.h"
 
@@ -25,10 +25,10 @@ namespace
 {
 // The product's window, with the time spent in its Yield and its progress bar added up, and
 // the progress bar's paints counted.
-class MeasuredWindow : public frmStart
+class MeasuredWindow : public UpdaterWindow
 {
 public:
-    MeasuredWindow(D2xx& driver, const ImageStore& store) : frmStart(driver, store)
+    MeasuredWindow(D2xx& driver, const ImageStore& store) : UpdaterWindow(driver, store)
     {
         ProgressBar()->installEventFilter(this);
     }
@@ -38,19 +38,19 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == ProgressBar() && event->type() == QEvent::Paint) ++barPaints;
-        return frmStart::eventFilter(watched, event);
+        return UpdaterWindow::eventFilter(watched, event);
     }
 
     void Yield() override
     {
         const std::int64_t t = NowNs();
-        frmStart::Yield();
+        UpdaterWindow::Yield();
         yieldNs += NowNs() - t;
     }
     void SetProgressValue(float value) override
     {
         const std::int64_t t = NowNs();
-        frmStart::SetProgressValue(value);
+        UpdaterWindow::SetProgressValue(value);
         progressNs += NowNs() - t;
     }
 };

@@ -2,7 +2,7 @@
 
 #include "Version.h"
 #include "cli/ExitCodes.h"
-#include "link/TPRModule.h"
+#include "link/BoxLink.h"
 
 #include <CLI/CLI.hpp>
 
@@ -34,10 +34,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options)
     CLI::App* flash =
         app.add_subcommand("flash", "Find the device, confirm, and run \"Flash Device\".");
 
-    const std::map<std::string, std::uint8_t> boxes{
-        {"programmer", kDeviceProgrammer},
-        {"telemetry", kTelemetryStation},
-        {"serial", kSerialLink},
+    const std::map<std::string, BoxKind> boxes{
+        {"programmer", BoxKind::DeviceProgrammer},
+        {"telemetry", BoxKind::TelemetryStation},
+        {"serial", BoxKind::SerialLink},
     };
     // The kind of box by its word, in any case. The help shows the three words, and a word that
     // is none of them is refused naming them (CLI11's own texts for a map showed neither).

@@ -1,6 +1,8 @@
 // The command line of updater-cli, read with CLI11.
 #pragma once
 
+#include "link/BoxKind.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,9 +20,9 @@ enum class Command
 struct Options
 {
     Command command = Command::Find;
-    std::uint8_t box = 0; // an AdapterKinds value; 0: the three in order
-    std::string serial;   // empty: any serial number
-    std::string expect;   // empty: any device
+    BoxKind box = BoxKind::None; // None: the three in order
+    std::string serial;          // empty: any serial number
+    std::string expect;          // empty: any device
     bool yes = false;
     bool repeat = false;
     std::optional<double> pollSeconds;

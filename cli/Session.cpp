@@ -1,11 +1,11 @@
 #include "cli/Session.h"
 
+#include "actions/UpdaterActions.h"
 #include "advice/BoxAdvice.h"
 #include "cli/ExitCodes.h"
 #include "cli/Interrupt.h"
 #include "cli/Record.h"
 #include "cli/TerminalControls.h"
-#include "frontend/UpdaterForm.h"
 #include "identify/DeviceCoding.h"
 #include "identify/DeviceTypeTable.h"
 #include "protocol/Messages.h"
@@ -32,15 +32,15 @@ namespace
 using Clock = std::chrono::steady_clock;
 constexpr auto kSecondPressWindow = std::chrono::seconds(5);
 
-const char* BoxKeyword(std::uint8_t kind)
+const char* BoxKeyword(BoxKind kind)
 {
     switch (kind)
     {
-    case kDeviceProgrammer:
+    case BoxKind::DeviceProgrammer:
         return "programmer";
-    case kTelemetryStation:
+    case BoxKind::TelemetryStation:
         return "telemetry";
-    case kSerialLink:
+    case BoxKind::SerialLink:
         return "serial";
     default:
         return "";
@@ -79,7 +79,7 @@ public:
     {
         link_.SetLog(log);
         link_.Choice = {options.box, options.serial};
-        ui_.form = &form_.f;
+        ui_.form = &form_.state;
         ui_.onYield = [this] { OnYield(); };
         stdinTerminal_ = IsTerminal(stdin);
     }
@@ -98,7 +98,7 @@ private:
 
     int List();
     bool Open();
-    Found FindDevice(bool silent);
+    Found LookForDevice(bool silent);
     static int ExitOf(Found found);
     void Describe(bool asResult);
     bool Expected() const;
@@ -124,10 +124,10 @@ private:
 
     const Options& o_;
     Output& out_;
-    TPRModule link_;
+    BoxLink link_;
     TerminalControls ui_;
-    UpdaterForm form_;
-    FormState& f_ = form_.f;
+    UpdaterActions form_;
+    FormState& f_ = form_.state;
     RecordFile record_;
     std::string boxSerial_;
     bool stdinTerminal_ = false;
@@ -169,7 +169,7 @@ int Session::Run()
     if (!Open()) return kExitNoBox;
     const int code = o_.command == Command::Find ? FindOnce() : o_.repeat ? Batch() : FlashOnce();
     SetSignalScope(SignalScope::EndAtOnce);
-    form_.Form_Unload();
+    form_.ShutDown();
     return code;
 }
 
@@ -185,9 +185,9 @@ int Session::List()
         out_.Error(kNoFtdiDeviceAdvice);
     for (const SeenDevice& seen : survey.devices)
     {
-        const std::uint8_t kind = BoxKindOf(seen.product);
+        const BoxKind kind = BoxKindOf(seen.product);
         const bool opens = seen.access == DeviceAccess::Openable;
-        anyOpens |= kind != kNoAdapter && opens;
+        anyOpens |= kind != BoxKind::None && opens;
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04x:%04x", seen.vendorId, seen.productId);
         std::string line =
@@ -196,10 +196,10 @@ int Session::List()
         line += ", serial " + (seen.serial.empty() ? std::string("unknown") : seen.serial);
         line += ", chip " + (seen.chip.empty() ? std::string("unknown") : seen.chip) + ": ";
         const std::string why = opens ? "" : WhyNotOpened(seen);
-        if (kind == kNoAdapter)
+        if (kind == BoxKind::None)
             line += "not a Talvora interface box.";
         else
-            line += std::string(kAdapterDescriptions[kind]) + " (--box " + BoxKeyword(kind) +
+            line += std::string(BoxDescription(kind)) + " (--box " + BoxKeyword(kind) +
                     "): " + (opens ? "opens." : why);
         out_.Info(line);
         out_.Event({{"event", "usb device"},
@@ -208,7 +208,7 @@ int Session::List()
                     {"chip", seen.chip},
                     {"usb_id", ids},
                     {"location", seen.location},
-                    {"box", kind == kNoAdapter ? Json() : Json(BoxKeyword(kind))},
+                    {"box", kind == BoxKind::None ? Json() : Json(BoxKeyword(kind))},
                     {"opens", opens},
                     {"why", why}});
     }
@@ -224,41 +224,40 @@ int Session::List()
 bool Session::Open()
 {
     ui_.BeginAction(false);
-    const bool opened = form_.Form_Load();
+    const bool opened = form_.StartUp();
     for (const OpenAttempt& attempt : link_.OpenAttempts)
-        if (attempt.status == FT_DEVICE_NOT_OPENED && attempt.kind <= kSerialLink)
-            out_.Event({{"event", "skipped"},
-                        {"box", kAdapterDescriptions[attempt.kind]},
-                        {"reason", "busy"}});
+        if (attempt.status == FT_DEVICE_NOT_OPENED)
+            out_.Event(
+                {{"event", "skipped"}, {"box", BoxDescription(attempt.kind)}, {"reason", "busy"}});
     std::string skipped = SkippedBoxLines(link_);
     while (!skipped.empty() && skipped.back() == '\n') skipped.pop_back();
     if (!skipped.empty()) out_.Note(skipped);
     if (!opened)
     {
-        // Form_Load has shown "Hardware Not Present" with what was seen on the bus.
-        if (o_.box != kNoAdapter || !o_.serial.empty())
+        // StartUp has shown "Hardware Not Present" with what was seen on the bus.
+        if (o_.box != BoxKind::None || !o_.serial.empty())
             out_.Error(std::string("Looked only for ") +
-                       (o_.box != kNoAdapter ? kAdapterDescriptions[o_.box] : "a box") +
+                       (o_.box != BoxKind::None ? BoxDescription(o_.box) : "a box") +
                        (o_.serial.empty() ? "" : " with serial number " + o_.serial) + ".");
         out_.Event({{"event", "result"}, {"result", "no box"}, {"exit", kExitNoBox}});
         return false;
     }
     boxSerial_ = link_.Driver().SerialNumber(link_.LinkHandle);
-    std::string line = kAdapterDescriptions[link_.AdapterKind];
+    std::string line = BoxDescription(link_.Box);
     if (!boxSerial_.empty()) line += ", serial " + boxSerial_;
     line += ", opened with " + link_.Driver().Name() + ".";
     out_.Note("Box: " + line);
     out_.Event({{"event", "box"},
-                {"box", kAdapterDescriptions[link_.AdapterKind]},
+                {"box", BoxDescription(link_.Box)},
                 {"serial", boxSerial_},
                 {"driver", link_.Driver().Name()}});
     return true;
 }
 
-Session::Found Session::FindDevice(bool silent)
+Session::Found Session::LookForDevice(bool silent)
 {
     ui_.BeginAction(silent);
-    form_.Button_Click(kFindDevice);
+    form_.Press(kFindDevice);
     if (ui_.Unloaded()) return Found::BoxLost;
     if (ui_.Identified()) return Found::Device;
     const std::string title = ui_.Messages().empty() ? "" : ui_.Messages().back().title;
@@ -296,7 +295,7 @@ void Session::Describe(bool asResult)
     out_.Info("Device:    " + name + " (type code " + std::to_string(f_.TypeCode) + ")");
     out_.Info("Installed: v" + FormatVersion(f_.InstalledVersion));
     out_.Info("Installs:  v" + FormatVersion(f_.ImageVersion));
-    out_.Info(std::string("Box:       ") + kAdapterDescriptions[link_.AdapterKind] +
+    out_.Info(std::string("Box:       ") + BoxDescription(link_.Box) +
               (boxSerial_.empty() ? "" : ", serial " + boxSerial_) + ", driver " +
               link_.Driver().Name());
     if (asResult && out_.quiet) out_.Result(ui_.StatusText());
@@ -411,7 +410,7 @@ Outcome Session::FlashFound()
                                     " (type code " + std::to_string(f_.TypeCode) + "), expected " +
                                     o_.expect + ". Nothing was written.";
         out_.Error(message);
-        form_.Button_Click(kAbortFlash);
+        form_.Press(kAbortFlash);
         return {kExitNotExpected, "not expected", message};
     }
     switch (Confirm())
@@ -419,10 +418,10 @@ Outcome Session::FlashFound()
     case Answer::Yes:
         break;
     case Answer::No:
-        form_.Button_Click(kAbortFlash);
+        form_.Press(kAbortFlash);
         return {kExitDeclined, "declined", "Not flashed: not confirmed."};
     case Answer::Interrupted:
-        form_.Button_Click(kAbortFlash);
+        form_.Press(kAbortFlash);
         return {kExitInterrupted, "interrupted", "Interrupted. Nothing was written."};
     }
 
@@ -433,7 +432,7 @@ Outcome Session::FlashFound()
     const SignalScope after = o_.repeat ? SignalScope::Waiting : SignalScope::EndAtOnce;
     SetSignalScope(SignalScope::Flashing);
     ui_.BeginAction(false);
-    form_.Button_Click(kFlashDevice);
+    form_.Press(kFlashDevice);
     SetSignalScope(after);
     ResetInterrupts();
     ui_.SetProgressVisible(false);
@@ -441,7 +440,7 @@ Outcome Session::FlashFound()
     const bool complete = f_.AbortFlag == 0 && ui_.StatusText() == msg::kFlashComplete;
     if (complete)
     {
-        form_.Button_Click(kOkButton);
+        form_.Press(kOkButton);
         return {kExitOk, "complete", msg::kFlashComplete};
     }
     const std::string message = ui_.Messages().empty() ? "" : ui_.Messages().back().text;
@@ -454,7 +453,7 @@ Outcome Session::FlashFound()
 
 int Session::FindOnce()
 {
-    const Found found = FindDevice(false);
+    const Found found = LookForDevice(false);
     if (found != Found::Device)
     {
         out_.Event({{"event", "result"},
@@ -477,7 +476,7 @@ int Session::FindOnce()
 int Session::FlashOnce()
 {
     const auto started = Clock::now();
-    const Found found = FindDevice(false);
+    const Found found = LookForDevice(false);
     if (found == Found::NoDevice || found == Found::BoxLost)
     {
         out_.Event({{"event", "result"}, {"result", "failed"}, {"exit", ExitOf(found)}});
@@ -531,7 +530,7 @@ int Session::Batch()
                     break;
             }
             first = false;
-            found = FindDevice(false);
+            found = LookForDevice(false);
             if (found == Found::NoDevice) continue; // its message is shown; ask again
         }
         else
@@ -542,7 +541,7 @@ int Session::Batch()
             if (!first)
                 while (!(stop = StopRequested()))
                 {
-                    found = FindDevice(true);
+                    found = LookForDevice(true);
                     if (found == Found::NoDevice || found == Found::BoxLost) break;
                     if (!WaitPoll()) stop = true;
                 }
@@ -552,7 +551,7 @@ int Session::Batch()
             out_.Event({{"event", "waiting"}});
             while (found != Found::BoxLost)
             {
-                found = FindDevice(true); // no device yet is not a failure
+                found = LookForDevice(true); // no device yet is not a failure
                 if (found != Found::NoDevice || !WaitPoll()) break;
             }
             if (found == Found::NoDevice) break; // stopped while waiting

@@ -1,7 +1,7 @@
 #include "frontend/RunUpdater.h"
 
 #include "frontend/SingleInstance.h"
-#include "frontend/frmStart.h"
+#include "frontend/UpdaterWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,7 +13,7 @@ int RunUpdater(QApplication& app, const std::function<D2xx&()>& driver, const Im
                SupportLog& log)
 {
     // Every window of the program, the message boxes included, shows the program's icon.
-    QApplication::setWindowIcon(frmStart::WindowIcon(store));
+    QApplication::setWindowIcon(UpdaterWindow::WindowIcon(store));
     InstanceLock lock;
     switch (lock.TryAcquire())
     {
@@ -27,9 +27,9 @@ int RunUpdater(QApplication& app, const std::function<D2xx&()>& driver, const Im
         LogLine(log, "warning: %s; starting without it", lock.Problem().toLocal8Bit().constData());
         break;
     }
-    frmStart window(driver(), store);
+    UpdaterWindow window(driver(), store);
     window.Link().SetLog(log);
-    QObject::connect(&window, &frmStart::Finished, &app, &QCoreApplication::quit,
+    QObject::connect(&window, &UpdaterWindow::Finished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (!window.Start()) return 0;
     return app.exec();

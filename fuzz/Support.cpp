@@ -33,7 +33,7 @@ std::optional<std::vector<std::uint8_t>> ReplyTaken(const sim::SimBox& box,
                 std::equal(request.begin(), request.end(), call.bytes.begin()))
             {
                 reply.emplace();
-                echo = box.kind == sim::BoxKind::SerialLink ? call.bytes.size() : 0;
+                echo = box.kind == BoxKind::SerialLink ? call.bytes.size() : 0;
             }
         }
         else if (call.name == "Purge" && reply)

@@ -3,7 +3,7 @@
 // itself runs as workbench::SimulatedUpdater.
 #pragma once
 
-#include "workbench/SimulatedUpdater.h"
+#include "fixture/SimulatedUpdater.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,9 +13,9 @@
 //   "Flash Device" with its own type.
 #include "Support.h"
 
-#include "identify/CheckDevice.h"
 #include "identify/DeviceCoding.h"
 #include "identify/DeviceTypeTable.h"
+#include "identify/FindDevice.h"
 
 namespace
 {
@@ -67,7 +67,7 @@ void Change(Reader& in, sim::Exchange& ex, bool& changed)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Reader in(data, size);
-    const auto kind = static_cast<sim::BoxKind>(1 + in.Byte() % 3);
+    const auto kind = static_cast<BoxKind>(1 + in.Byte() % 3);
     sim::DeviceSetup setup;
     const std::uint8_t pick = in.Byte();
     const auto rows = DeviceTypeRows();
@@ -83,13 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         setup.rfMajor = in.Byte(), setup.rfMinor = in.Byte();
 
     workbench::SimulatedUpdater b(kind, setup);
-    if (!b.form.Form_Load()) Violation("the simulated box did not open");
+    if (!b.form.StartUp()) Violation("the simulated box did not open");
     bool changed = false;
     sim::FaultPlan plan;
     plan.hook = [&](sim::Exchange& ex) { Change(in, ex, changed); };
     b.box.device->SetFaults(plan);
 
-    b.form.Button_Click(0);
+    b.form.Press(0);
     const bool offered = b.ui.buttonVisible[1] && b.ui.buttonEnabled[1];
     const auto& messages = b.ui.messages;
 
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "type %u found from a reply naming %u", b.f.TypeCode, type);
         if (row->topRead)
         {
-            const int top = 2 * row->imageLength - 16;
+            const int top = 2 * row->imageWords - 16;
             const auto topReply =
                 ReplyTaken(b.box, {'R', 'M', static_cast<std::uint8_t>(top & 0xFF),
                                    static_cast<std::uint8_t>(top >> 8)});

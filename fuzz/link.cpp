@@ -9,7 +9,7 @@
 //   RxBuffer are exactly those the driver delivered, in order, spaces after them.
 #include "Support.h"
 
-#include "link/TPRModule.h"
+#include "link/BoxLink.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ class ScriptedDriver : public D2xx
 public:
     explicit ScriptedDriver(Reader& in) : in_(in) {}
 
-    TPRModule* link = nullptr;
+    BoxLink* link = nullptr;
     bool closed = false;
     std::vector<std::uint8_t> delivered; // bytes handed out by Read since the last reset
 
@@ -135,7 +135,7 @@ private:
 };
 
 // After a read: the invariants of a reply.
-void CheckReply(const TPRModule& link, const ScriptedDriver& driver, std::int32_t expected)
+void CheckReply(const BoxLink& link, const ScriptedDriver& driver, std::int32_t expected)
 {
     FUZZ_CHECK(link.RxCount >= 0 && link.RxCount <= expected, "RxCount %d of %d", link.RxCount,
                expected);
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace updater::fuzz;
     Reader in(data, size);
     ScriptedDriver driver(in);
-    TPRModule link(driver);
+    BoxLink link(driver);
     driver.link = &link;
 
     link.OpenLink();
@@ -194,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             link.SendFrame();
             if (closedBefore)
                 FUZZ_CHECK(link.LinkStatus != 0, "SendFrame succeeded on a closed link");
-            if (link.AdapterKind == kSerialLink && link.LinkStatus == 0)
+            if (link.Box == BoxKind::SerialLink && link.LinkStatus == 0)
                 CheckReply(link, driver, link.TxLength); // the echo
             if (link.LinkStatus != 0 || in.Byte() % 2 == 0) break;
             [[fallthrough]];

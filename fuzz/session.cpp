@@ -107,12 +107,12 @@ private:
 
 // With UPDATER_FUZZ_REPORT set (replaying a corpus), one line per session: the device, the box
 // and how the session ended.
-void Report(const sim::DeviceSetup& setup, sim::BoxKind kind, const std::string& outcome)
+void Report(const sim::DeviceSetup& setup, BoxKind kind, const std::string& outcome)
 {
     static const bool on = std::getenv("UPDATER_FUZZ_REPORT") != nullptr;
     if (on)
         std::printf("session: type %u v%02X on %s: %s\n", setup.typeCode, setup.installedVersion,
-                    sim::BoxName(kind), outcome.c_str());
+                    BoxName(kind), outcome.c_str());
 }
 
 } // namespace
@@ -120,7 +120,7 @@ void Report(const sim::DeviceSetup& setup, sim::BoxKind kind, const std::string&
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Reader in(data, size);
-    const auto kind = static_cast<sim::BoxKind>(1 + in.Byte() % 3);
+    const auto kind = static_cast<BoxKind>(1 + in.Byte() % 3);
     sim::DeviceSetup setup;
     const std::uint8_t pick = in.Byte();
     const auto rows = DeviceTypeRows();
@@ -135,14 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.Byte() == 0xFF) setup.hardwareCode = in.Byte();
 
     workbench::SimulatedUpdater b(kind, setup);
-    if (!b.form.Form_Load()) Violation("the simulated box did not open");
+    if (!b.form.StartUp()) Violation("the simulated box did not open");
     const auto before = b.box.device->memory;
     Faults faults(in, b.box);
     sim::FaultPlan plan;
     plan.hook = [&](sim::Exchange& ex) { faults.Apply(ex); };
     b.box.device->SetFaults(plan);
 
-    b.form.Button_Click(0);
+    b.form.Press(0);
     const bool offered = b.ui.buttonVisible[1] && b.ui.buttonEnabled[1] && b.f.AbortFlag == 0;
     if (!offered)
     {
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(b.ui.messages.empty(), "\"Flash Device\" offered after a message");
-    b.form.Button_Click(1);
+    b.form.Press(1);
 
     const int exchanges = b.box.device->ExchangeCount();
     Report(setup, kind, b.ui.messages.empty() ? b.ui.statusText : b.ui.messages[0].text);
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             while (b.box.device->memory[first] == (*want)[first]) ++first;
             Violation("\"Flash Complete!\" for type %u (found as %u) on %s, but memory byte %zu "
                       "is %02X, not %02X",
-                      setup.typeCode, b.f.TypeCode, sim::BoxName(kind), first,
+                      setup.typeCode, b.f.TypeCode, BoxName(kind), first,
                       b.box.device->memory[first], (*want)[first]);
         }
     }

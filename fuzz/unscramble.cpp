@@ -1,8 +1,8 @@
 // The unscrambler on any stored resource, any image length and any earlier state.
 //
 // Invariants, against a separate unscrambler written here with an 8-bit key:
-// - a resource of at least 8 x ImageLength bytes gives AbortFlag 0 and exactly the image;
-// - a shorter one gives AbortFlag -1 and a new image of 2 x ImageLength bytes holding the bytes
+// - a resource of at least 8 x ImageWords bytes gives AbortFlag 0 and exactly the image;
+// - a shorter one gives AbortFlag -1 and a new image of 2 x ImageWords bytes holding the bytes
 //   of every complete group and 0 after them; no byte past the resource is read (ASan watches
 //   the resource, which is kept in a buffer of its exact size);
 // - a missing resource, or a negative length, gives AbortFlag -1 and leaves the earlier image

@@ -11,12 +11,12 @@ namespace updater
 
 struct DeviceTypeRow
 {
-    std::uint8_t key;         // the type byte with bit 6 cleared
-    const char* displayName;  // shown in the device line
-    std::int16_t deviceType;  // firmware image id and flash sequence selector
-    std::int16_t pictureId;   // bitmap shown for the device
-    std::int32_t imageLength; // image length in 16-bit words
-    bool topRead;             // the installed version sits at the top of the image area
+    std::uint8_t key;        // the type byte with bit 6 cleared
+    const char* displayName; // shown in the device line
+    std::int16_t deviceType; // firmware image id and flash sequence selector
+    std::int16_t pictureId;  // bitmap shown for the device
+    std::int32_t imageWords; // image length in 16-bit words (imageLength in the documents)
+    bool topRead;            // the installed version sits at the top of the image area
 };
 
 // Every row, in key order.

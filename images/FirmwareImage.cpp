@@ -18,7 +18,7 @@ bool Unscramble(ByteView stored, std::uint8_t* plain, std::size_t count)
     return true;
 }
 
-void UnscrambleImage(const ImageStore& store, std::int16_t DeviceType, std::int32_t ImageLength,
+void UnscrambleImage(const ImageStore& store, std::int16_t DeviceType, std::int32_t ImageWords,
                      std::vector<std::uint8_t>& ResourceData, std::vector<std::uint8_t>& ImageData,
                      std::int16_t& AbortFlag)
 {
@@ -28,8 +28,8 @@ void UnscrambleImage(const ImageStore& store, std::int16_t DeviceType, std::int3
     ResourceData.assign(resource->begin(), resource->end());
 
     // A negative length cannot be allocated; treat it as the failed allocation it would be.
-    if (ImageLength < 0) return;
-    const auto count = 2 * static_cast<std::size_t>(ImageLength);
+    if (ImageWords < 0) return;
+    const auto count = 2 * static_cast<std::size_t>(ImageWords);
     ImageData.assign(count, 0);
     if (Unscramble(ResourceData, ImageData.data(), count)) AbortFlag = 0;
 }

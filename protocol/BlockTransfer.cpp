@@ -59,7 +59,7 @@ const char* AttemptFailureName(AttemptFailure cause)
     return "?";
 }
 
-AttemptFailure ExchangeFailure(const TPRModule& link)
+AttemptFailure ExchangeFailure(const BoxLink& link)
 {
     // The link keeps which call failed: the write (or the Serial Link's echo of it), or the
     // read of the reply, by the driver's status or by the time-out.

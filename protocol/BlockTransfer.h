@@ -32,7 +32,7 @@ enum class AttemptFailure : std::uint8_t
 };
 const char* AttemptFailureName(AttemptFailure cause);
 // The failure of an exchange that returned false, from what the link was left with.
-AttemptFailure ExchangeFailure(const TPRModule& link);
+AttemptFailure ExchangeFailure(const BoxLink& link);
 
 // Counts a failed attempt of a range loop (block or byte range) and reports it to the support
 // log with its frame, address, cause and the attempts left. True when the budget is spent:

@@ -25,7 +25,7 @@ void RefuseDamagedImage(FormState& f, int id)
 
 void UnscrambleImage(FormState& f)
 {
-    UnscrambleImage(f.Store, f.DeviceType, f.ImageLength, f.ResourceData, f.ImageData, f.AbortFlag);
+    UnscrambleImage(f.Store, f.DeviceType, f.ImageWords, f.ResourceData, f.ImageData, f.AbortFlag);
 }
 
 void UnscrambleImageToWrite(FormState& f)

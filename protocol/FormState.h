@@ -4,7 +4,7 @@
 #pragma once
 
 #include "images/ImageStore.h"
-#include "link/TPRModule.h"
+#include "link/BoxLink.h"
 #include "protocol/Controls.h"
 
 #include <cstdint>
@@ -16,12 +16,12 @@ namespace updater
 
 struct FormState
 {
-    FormState(TPRModule& link, Controls& ui, const ImageStore& store)
+    FormState(BoxLink& link, Controls& ui, const ImageStore& store)
         : Link(link), Ui(ui), Store(store)
     {
     }
 
-    TPRModule& Link;
+    BoxLink& Link;
     Controls& Ui;
     const ImageStore& Store;
 
@@ -37,7 +37,7 @@ struct FormState
     std::int16_t DeviceType = 0;
     std::int16_t PictureId = 100;
     std::string DeviceDisplayName;
-    std::int32_t ImageLength = 0;
+    std::int32_t ImageWords = 0; // the image's length in 16-bit words (ImageLength)
     std::int32_t ImageVersion = 0;
 
     // The image being written, and the stored resource it came from.
@@ -77,7 +77,7 @@ struct FormState
     bool BoxLostLogged = false;
 };
 
-// Runs the image store's unscrambling on this state's DeviceType, ImageLength, ResourceData,
+// Runs the image store's unscrambling on this state's DeviceType, ImageWords, ResourceData,
 // ImageData and AbortFlag.
 void UnscrambleImage(FormState& f);
 // The same for the image about to be written, which must then be the one the build embedded: a

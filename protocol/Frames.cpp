@@ -22,13 +22,13 @@ std::uint8_t AddressChecksum(std::int32_t address)
     return kChecksumSeed ^ AddressLow(address) ^ AddressHigh(address);
 }
 
-void AssignRequest(TPRModule& link, std::string_view letters)
+void AssignRequest(BoxLink& link, std::string_view letters)
 {
     link.AssignTx(letters);
     link.TxLength = static_cast<std::int32_t>(letters.size());
 }
 
-void AssignRequest(TPRModule& link, std::string_view letters, std::int32_t address)
+void AssignRequest(BoxLink& link, std::string_view letters, std::int32_t address)
 {
     std::string leading(letters);
     leading += static_cast<char>(AddressLow(address));
@@ -50,7 +50,7 @@ void BuildWriteFrame(FormState& f, const std::uint8_t* data, int n)
     f.Link.Tx(5 + n) = f.FrameChecksum;
 }
 
-bool Exchange(TPRModule& link, std::int32_t rxExpected)
+bool Exchange(BoxLink& link, std::int32_t rxExpected)
 {
     link.SendFrame();
     if (link.LinkStatus != 0) return false;
@@ -59,12 +59,12 @@ bool Exchange(TPRModule& link, std::int32_t rxExpected)
     return link.LinkStatus == 0;
 }
 
-bool AcknowledgeOk(const TPRModule& link)
+bool AcknowledgeOk(const BoxLink& link)
 {
     return link.Rx(3) == kWriteAcknowledge;
 }
 
-bool ReplyChecksumOk(const TPRModule& link, std::int32_t address, int n)
+bool ReplyChecksumOk(const BoxLink& link, std::int32_t address, int n)
 {
     std::uint8_t sum = AddressChecksum(address);
     for (int i = 0; i < n; ++i) sum ^= link.Rx(3 + i);

@@ -23,10 +23,10 @@ std::uint8_t AddressHigh(std::int32_t address);
 std::uint8_t AddressChecksum(std::int32_t address);
 
 // Assigns a request without address ("EX", "QRV", "IF") and sets TxLength to its length.
-void AssignRequest(TPRModule& link, std::string_view letters);
+void AssignRequest(BoxLink& link, std::string_view letters);
 // Assigns letters and the two address bytes and sets TxLength to 4 (a read request, or "EX"
 // with an address).
-void AssignRequest(TPRModule& link, std::string_view letters, std::int32_t address);
+void AssignRequest(BoxLink& link, std::string_view letters, std::int32_t address);
 
 // Builds a "WM" request for BlockAddress carrying n bytes of data: positions 5.. hold the data,
 // the checksum follows; TxLength is n + 5. Keeps FrameChecksum as it runs.
@@ -34,11 +34,11 @@ void BuildWriteFrame(FormState& f, const std::uint8_t* data, int n);
 
 // One exchange: SendFrame, then (if that worked) read rxExpected bytes. True when both left
 // LinkStatus 0; the reply's checks are the caller's.
-bool Exchange(TPRModule& link, std::int32_t rxExpected);
+bool Exchange(BoxLink& link, std::int32_t rxExpected);
 
 // Reply checks. A write acknowledge is good when byte 3 is 0x01, whatever bytes 1-2 hold.
-bool AcknowledgeOk(const TPRModule& link);
+bool AcknowledgeOk(const BoxLink& link);
 // The checksum at position 3 + n of a read reply over address and reply bytes 3..2+n.
-bool ReplyChecksumOk(const TPRModule& link, std::int32_t address, int n);
+bool ReplyChecksumOk(const BoxLink& link, std::int32_t address, int n);
 
 } // namespace updater

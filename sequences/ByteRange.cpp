@@ -69,7 +69,7 @@ void ReadByteLoop(FormState& f, Reading reading, bool showProgress)
     while (f.BlockAddress <= end)
     {
         if (showProgress)
-            f.Ui.SetProgressValue(static_cast<float>((2 * f.ImageLength - f.BlockStart) +
+            f.Ui.SetProgressValue(static_cast<float>((2 * f.ImageWords - f.BlockStart) +
                                                      (f.BlockAddress - f.BlockStart)));
         for (;;)
         {

@@ -32,7 +32,7 @@ std::vector<std::uint8_t> MemoryAfterUpdate(const DeviceTypeRow& row, std::uint8
         for (std::size_t i = from; i <= to && i < memory.size() && i < image.size(); ++i)
             memory[i] = image[i];
     };
-    const std::size_t last = 2 * static_cast<std::size_t>(row.imageLength) - 1;
+    const std::size_t last = 2 * static_cast<std::size_t>(row.imageWords) - 1;
     switch (FamilyOf(row.deviceType))
     {
     case FlashFamily::Default:
@@ -62,7 +62,7 @@ std::optional<std::vector<std::uint8_t>> ExpectedMemory(const ImageStore& store,
     if (!row) return std::nullopt;
     std::vector<std::uint8_t> resource, image;
     std::int16_t abort = 0;
-    UnscrambleImage(store, row->deviceType, row->imageLength, resource, image, abort);
+    UnscrambleImage(store, row->deviceType, row->imageWords, resource, image, abort);
     if (abort != 0) return std::nullopt;
     return MemoryAfterUpdate(*row, setup.installedVersion, before, image);
 }

@@ -11,28 +11,6 @@ namespace
 constexpr std::uint64_t kUsbFrameUs = 1000;
 }
 
-const char* BoxDescription(BoxKind kind)
-{
-    // BoxKind counts the boxes as the link's adapter kinds do; "None" has the empty description.
-    return kAdapterDescriptions[static_cast<int>(kind)];
-}
-
-const char* BoxName(BoxKind kind)
-{
-    switch (kind)
-    {
-    case BoxKind::DeviceProgrammer:
-        return "Device Programmer";
-    case BoxKind::TelemetryStation:
-        return "Telemetry Station";
-    case BoxKind::SerialLink:
-        return "Serial Link";
-    case BoxKind::None:
-        break;
-    }
-    return "none";
-}
-
 SimBox::SimBox(BoxKind k, DeviceSetup setup) : kind(k), device(std::make_unique<SimDevice>(setup))
 {
 }

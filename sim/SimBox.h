@@ -7,8 +7,9 @@
 // reporting a status while it still delivers, an unplug.
 #pragma once
 
+#include "link/BoxKind.h"
+#include "link/BoxLink.h"
 #include "link/D2xx.h"
-#include "link/TPRModule.h"
 #include "sim/SimClock.h"
 #include "sim/SimDevice.h"
 
@@ -22,16 +23,6 @@
 
 namespace updater::sim
 {
-
-enum class BoxKind
-{
-    None,
-    DeviceProgrammer,
-    TelemetryStation,
-    SerialLink,
-};
-const char* BoxDescription(BoxKind kind); // "" for None
-const char* BoxName(BoxKind kind);        // for tables and the bench
 
 struct DriverCall
 {

@@ -90,7 +90,7 @@ SimDevice::SimDevice(const DeviceSetup& setup) : setup_(setup), random_(setup.ty
     const FlashFamily family = row ? FamilyOf(row->deviceType) : FlashFamily::Default;
     byteAddressed_ = IsByteAddressed(family);
     exWithAddress_ = family == FlashFamily::Expander;
-    const std::size_t size = byteAddressed_ ? 2 * static_cast<std::size_t>(row->imageLength) : 8192;
+    const std::size_t size = byteAddressed_ ? 2 * static_cast<std::size_t>(row->imageWords) : 8192;
 
     // The firmware the device holds before the update: arbitrary bytes of its own.
     std::mt19937 old(0xF1A5u + setup.typeCode);

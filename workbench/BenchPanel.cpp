@@ -138,9 +138,9 @@ QWidget* BenchPanel::MakeBoxGroup()
     auto* layout = new QVBoxLayout(group);
     boxKind_ = new QComboBox;
     boxKind_->setObjectName("BoxKind");
-    for (auto kind : {sim::BoxKind::None, sim::BoxKind::DeviceProgrammer,
-                      sim::BoxKind::TelemetryStation, sim::BoxKind::SerialLink})
-        boxKind_->addItem(kind == sim::BoxKind::None ? "None attached" : sim::BoxName(kind),
+    for (auto kind :
+         {BoxKind::None, BoxKind::DeviceProgrammer, BoxKind::TelemetryStation, BoxKind::SerialLink})
+        boxKind_->addItem(kind == BoxKind::None ? "None attached" : BoxName(kind),
                           static_cast<int>(kind));
     boxKind_->setCurrentIndex(1);
     auto* restart = new QPushButton("Restart updater with this box");
@@ -341,28 +341,28 @@ void BenchPanel::StartUpdater()
     // The old window closes as the product's would (closing its link) before it goes.
     if (window_ && !window_->Unloaded()) window_->close();
     window_.reset();
-    const auto kind = static_cast<sim::BoxKind>(boxKind_->currentData().toInt());
+    const auto kind = static_cast<BoxKind>(boxKind_->currentData().toInt());
     box_ = std::make_unique<sim::SimBox>(kind, ChosenDevice());
     ApplyTiming();
     ApplyFaults();
     framesBox_ = nullptr;
 
-    window_ = std::make_unique<frmStart>(*box_, store_);
+    window_ = std::make_unique<UpdaterWindow>(*box_, store_);
     static StreamSupportLog log(stderr); // the product's support log, as the product writes it
     window_->Link().SetLog(log);
     // Finished may arrive after this window has been replaced: only the current one counts.
     connect(
-        window_.get(), &frmStart::Finished, this,
+        window_.get(), &UpdaterWindow::Finished, this,
         [this, generation = ++windowGeneration_]
         {
             if (generation == windowGeneration_) UpdaterFinished();
         },
         Qt::QueuedConnection);
-    updaterState_->setText(QString("Starting the updater on the %1...").arg(sim::BoxName(kind)));
+    updaterState_->setText(QString("Starting the updater on the %1...").arg(BoxName(kind)));
     if (window_->Start())
     {
         PlaceUpdaterWindow();
-        updaterState_->setText(QString("Updater running on the %1.").arg(sim::BoxName(kind)));
+        updaterState_->setText(QString("Updater running on the %1.").arg(BoxName(kind)));
     }
     else
         updaterState_->setText("The updater found no box, showed \"Hardware Not Present\" and "
@@ -526,7 +526,7 @@ void BenchPanel::Refresh()
     if (device)
     {
         std::span<const std::uint8_t> image;
-        if (window_) image = window_->Form().f.ImageData;
+        if (window_) image = window_->Form().state.ImageData;
         const bool compared = image.size() == device->memory.size();
         map_->Show(ClassifyCells(MemoryOf(*device), image, kCellBytes), kCellBytes,
                    device->memory.size());
@@ -552,7 +552,7 @@ void BenchPanel::Refresh()
                            .arg(box_->bytesOut)
                            .arg(box_->bytesIn)
                            .arg(Seconds(box_->clock.NowUs()))
-                           .arg(sim::BoxName(box_->kind))
+                           .arg(BoxName(box_->kind))
                            .arg(state)
                            .arg(device ? device->handOvers.size() : 0));
     ShowFrames();

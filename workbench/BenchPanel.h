@@ -7,7 +7,7 @@
 // updater flashes (the updater lets the event loop run between frames).
 #pragma once
 
-#include "frontend/frmStart.h"
+#include "frontend/UpdaterWindow.h"
 #include "images/ImageStore.h"
 #include "sim/SimBox.h"
 
@@ -44,7 +44,7 @@ public:
     // link wire-timed, and clicks "Find Device" and then "Flash Device" in the updater window.
     void DemoFlash(std::uint8_t typeCode);
 
-    frmStart* UpdaterWindow() const { return window_.get(); }
+    UpdaterWindow* Window() const { return window_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,7 +72,7 @@ private:
     const ImageStore& store_;
     // The box outlives the window that drives it: declared first, destroyed last.
     std::unique_ptr<sim::SimBox> box_;
-    std::unique_ptr<frmStart> window_;
+    std::unique_ptr<UpdaterWindow> window_;
     int windowGeneration_ = 0; // counts the windows started, to tell their Finished apart
     bool restartPending_ = false;
     bool starting_ = false;

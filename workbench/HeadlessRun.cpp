@@ -1,10 +1,10 @@
 #include "workbench/HeadlessRun.h"
 
+#include "fixture/SimulatedUpdater.h"
 #include "sim/ExpectedMemory.h"
 #include "tools/DemoFirmware.h"
 #include "workbench/DeviceMap.h"
 #include "workbench/ParseNumber.h"
-#include "workbench/SimulatedUpdater.h"
 
 #include <array>
 #include <iomanip>
@@ -17,8 +17,8 @@ namespace updater::workbench
 namespace
 {
 constexpr std::uint8_t kBenchInstalledVersion = 0x17;
-constexpr std::array kBoxes{sim::BoxKind::DeviceProgrammer, sim::BoxKind::TelemetryStation,
-                            sim::BoxKind::SerialLink};
+constexpr std::array kBoxes{BoxKind::DeviceProgrammer, BoxKind::TelemetryStation,
+                            BoxKind::SerialLink};
 
 std::size_t StoredBytes(const sim::SimDevice& device)
 {
@@ -61,7 +61,7 @@ bool ExpectsFlash(const DeviceTypeRow& row, const ImageStore& store)
 #endif
 }
 
-CaseResult RunCase(sim::BoxKind box, const sim::DeviceSetup& setup, bool expectFlash,
+CaseResult RunCase(BoxKind box, const sim::DeviceSetup& setup, bool expectFlash,
                    const ImageStore& store, const std::function<void(sim::SimBox&)>& prepare)
 {
     CaseResult r;
@@ -79,7 +79,7 @@ CaseResult RunCase(sim::BoxKind box, const sim::DeviceSetup& setup, bool expectF
     if (prepare) prepare(simBox);
 
     const RecordingControls& ui = u.ui;
-    const bool flashed = u.form.Form_Load() && u.FindAndFlash() &&
+    const bool flashed = u.form.StartUp() && u.FindAndFlash() &&
                          ui.statusText == msg::kFlashComplete && ui.messages.empty();
 
     std::string finding;
@@ -128,11 +128,11 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
         {
             const std::string v = Lower(value);
             if (v == "programmer")
-                options.box = sim::BoxKind::DeviceProgrammer;
+                options.box = BoxKind::DeviceProgrammer;
             else if (v == "telemetry")
-                options.box = sim::BoxKind::TelemetryStation;
+                options.box = BoxKind::TelemetryStation;
             else if (v == "serial")
-                options.box = sim::BoxKind::SerialLink;
+                options.box = BoxKind::SerialLink;
             else
             {
                 error = "unknown box \"" + value + "\": use programmer, telemetry or serial";
@@ -180,8 +180,8 @@ int RunHeadless(const HeadlessOptions& options, const ImageStore& store, std::os
             (expectFlash ? flashes : refusals) += r.asExpected;
             std::ostringstream time;
             time << std::fixed << std::setprecision(2) << r.linkUs / 1e6 << " s";
-            row(static_cast<unsigned>(r.typeCode), r.device, sim::BoxName(r.box), r.result,
-                r.exchanges, r.wireBytes, time.str());
+            row(static_cast<unsigned>(r.typeCode), r.device, BoxName(r.box), r.result, r.exchanges,
+                r.wireBytes, time.str());
             if (!r.asExpected)
                 out << "  <-- expected "
                     << (expectFlash ? msg::kFlashComplete : msg::kNotSupported);

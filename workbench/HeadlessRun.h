@@ -33,7 +33,7 @@ struct CaseResult
 {
     std::uint8_t typeCode = 0;
     std::string device; // the table's name, or "unknown type N"
-    sim::BoxKind box = sim::BoxKind::None;
+    BoxKind box = BoxKind::None;
     bool expectFlash = false;
     std::string result; // "Flash Complete!", or the message that ended the run
     bool asExpected = false;
@@ -44,12 +44,12 @@ struct CaseResult
 
 // One run on a fresh box and device. `prepare` may change the box before the start-up (tests
 // use it to plant faults).
-CaseResult RunCase(sim::BoxKind box, const sim::DeviceSetup& setup, bool expectFlash,
+CaseResult RunCase(BoxKind box, const sim::DeviceSetup& setup, bool expectFlash,
                    const ImageStore& store, const std::function<void(sim::SimBox&)>& prepare = {});
 
 struct HeadlessOptions
 {
-    std::optional<sim::BoxKind> box;      // only this box
+    std::optional<BoxKind> box;           // only this box
     std::optional<std::uint8_t> typeCode; // only this row
 };
 

@@ -1,8 +1,8 @@
 #include "workbench/SoakRun.h"
 
+#include "fixture/SimulatedUpdater.h"
 #include "sim/ExpectedMemory.h"
 #include "workbench/HeadlessRun.h"
-#include "workbench/SimulatedUpdater.h"
 
 #include <algorithm>
 
@@ -34,7 +34,7 @@ int ExchangeBound(const DeviceTypeRow& row)
         break;
     case FlashFamily::SingleRange: // bytes 0 to 3071 read twice each (a failed attempt may cost
                                    // both reads: two budgets), the range, bytes 0 to 3071 again
-        frames = 3 * 192 + (row.imageLength == 8192 ? 208 + 832 : 80 + 320);
+        frames = 3 * 192 + (row.imageWords == 8192 ? 208 + 832 : 80 + 320);
         rangeCalls = 5;
         break;
     case FlashFamily::Expander: // with the low range (the longer run): bytes 0 to 255 read twice
@@ -56,7 +56,7 @@ RunOutcome RunSchedule(const Schedule& s, const ImageStore& store,
     const RecordingControls& ui = u.ui;
     box.keepLog = false;
     u.ui.record = false;
-    if (!u.form.Form_Load())
+    if (!u.form.StartUp())
     {
         out.violation = "the box did not open";
         return out;

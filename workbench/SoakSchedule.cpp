@@ -132,7 +132,7 @@ std::string Describe(const Schedule& s)
 {
     std::ostringstream d;
     const auto row = FindDeviceType(s.device.typeCode);
-    d << sim::BoxName(s.box) << ", type " << int(s.device.typeCode) << " ("
+    d << BoxName(s.box) << ", type " << int(s.device.typeCode) << " ("
       << (row ? row->displayName : "no row") << "), installed 0x" << std::hex << std::setw(2)
       << std::setfill('0') << int(s.device.installedVersion) << std::dec << ", hardware "
       << int(s.device.hardwareCode) << ", RF " << int(s.device.rfMajor) << "/"

@@ -17,7 +17,7 @@ namespace updater::workbench
 struct Schedule
 {
     std::uint64_t seed = 0;
-    sim::BoxKind box = sim::BoxKind::DeviceProgrammer;
+    BoxKind box = BoxKind::DeviceProgrammer;
     sim::DeviceSetup device;
     sim::FaultPlan faults;
     int unplugAfter = -1; // requests after which the box is pulled out; -1 never
@@ -29,8 +29,8 @@ Schedule MakeSchedule(std::uint64_t scheduleSeed);
 std::string Describe(const Schedule& s);
 
 // The boxes a schedule is run on, in the order of the robustness table's columns.
-inline constexpr std::array kSoakBoxes{sim::BoxKind::DeviceProgrammer,
-                                       sim::BoxKind::TelemetryStation, sim::BoxKind::SerialLink};
+inline constexpr std::array kSoakBoxes{BoxKind::DeviceProgrammer, BoxKind::TelemetryStation,
+                                       BoxKind::SerialLink};
 
 // A robustness run is told by its seed, as a soak schedule is: the top bit marks it, then the
 // fault (bits 48-55), the rate (44-47), the box (40-43), the row of the device type table

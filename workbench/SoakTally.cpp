@@ -57,7 +57,7 @@ void SoakTotals::Add(const Schedule& s, const RunOutcome& r)
 {
     const auto row = FindDeviceType(s.device.typeCode);
     byFamily[row ? FamilyName(FamilyOf(row->deviceType)) : "no row"].Add(r);
-    byBox[sim::BoxName(s.box)].Add(r);
+    byBox[BoxName(s.box)].Add(r);
     std::vector<sim::FaultKind> kinds = s.faults.kinds;
     std::sort(kinds.begin(), kinds.end());
     kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());

@@ -10,8 +10,6 @@ namespace updater
 namespace
 {
 
-using sim::BoxKind;
-
 SeenDevice Other(std::uint16_t productId, std::string location, std::optional<std::string> product,
                  DeviceAccess access)
 {
@@ -90,7 +88,7 @@ TEST(BoxAdvice, SaysForEachDeviceSeenWhyNoBoxOpened)
         sim::SimBox box(c.kind);
         box.refusal = c.refusal;
         box.otherDevices = c.others;
-        TPRModule link(box);
+        BoxLink link(box);
         link.OpenLink();
         ASSERT_NE(link.LinkStatus, 0);
         EXPECT_EQ(NoBoxDetails(link), c.details);

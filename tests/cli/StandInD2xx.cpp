@@ -54,7 +54,7 @@ struct Entry
 
 struct Box
 {
-    sim::BoxKind kind = sim::BoxKind::DeviceProgrammer;
+    BoxKind kind = BoxKind::DeviceProgrammer;
     std::string serial;
     std::string product; // "other" devices: their product string
     bool isBox = true;
@@ -78,11 +78,11 @@ struct Bench
 std::mutex g_mutex;
 Bench* g_bench = nullptr;
 
-sim::BoxKind KindOf(const std::string& word)
+BoxKind KindOf(const std::string& word)
 {
-    if (word == "telemetry") return sim::BoxKind::TelemetryStation;
-    if (word == "serial") return sim::BoxKind::SerialLink;
-    return sim::BoxKind::DeviceProgrammer;
+    if (word == "telemetry") return BoxKind::TelemetryStation;
+    if (word == "serial") return BoxKind::SerialLink;
+    return BoxKind::DeviceProgrammer;
 }
 
 Box* BoxBySerial(Bench& bench, const std::string& serial)
@@ -147,7 +147,7 @@ Bench& Load()
                 box.isBox = false;
                 box.serial = serial;
                 std::getline(words >> std::ws, box.product);
-                box.kind = sim::BoxKind::None;
+                box.kind = BoxKind::None;
             }
             box.sim = std::make_unique<sim::SimBox>(box.kind);
             box.sim->serial = box.serial;
@@ -235,8 +235,7 @@ FtStatus OpenBox(Bench& bench, Box& box, void** handle)
         return FT_DEVICE_NOT_OPENED;
     }
     FtHandle h = nullptr;
-    const FtStatus status =
-        box.sim->OpenEx(sim::BoxDescription(box.kind), FT_OPEN_BY_DESCRIPTION, &h);
+    const FtStatus status = box.sim->OpenEx(BoxDescription(box.kind), FT_OPEN_BY_DESCRIPTION, &h);
     if (status != FT_OK)
     {
         ::close(fd);
@@ -275,9 +274,8 @@ STANDIN_EXPORT std::uint32_t FT_OpenEx(void* arg, std::uint32_t flags, void** ha
     for (Box& box : bench.boxes)
     {
         if (!box.isBox) continue;
-        const bool match = flags == FT_OPEN_BY_SERIAL_NUMBER
-                               ? box.serial == wanted
-                               : wanted == sim::BoxDescription(box.kind);
+        const bool match = flags == FT_OPEN_BY_SERIAL_NUMBER ? box.serial == wanted
+                                                             : wanted == BoxDescription(box.kind);
         if (!match) continue;
         // As libftdi does: a box in use is passed over for the next with the same description.
         status = OpenBox(bench, box, handle);
@@ -297,7 +295,7 @@ STANDIN_EXPORT std::uint32_t FT_GetDeviceInfo(void* h, std::uint32_t* type, std:
     *type = 5; // FT232R
     *id = 0x04036001;
     std::snprintf(serial, 16, "%s", box->serial.c_str());
-    std::snprintf(description, 64, "%s", sim::BoxDescription(box->kind));
+    std::snprintf(description, 64, "%s", BoxDescription(box->kind));
     return FT_OK;
 }
 
@@ -324,7 +322,7 @@ STANDIN_EXPORT std::uint32_t FT_GetDeviceInfoDetail(std::uint32_t index, std::ui
     *location = 0x11 + index;
     std::snprintf(serial, 16, "%s", box.serial.c_str());
     std::snprintf(description, 64, "%s",
-                  box.isBox ? sim::BoxDescription(box.kind) : box.product.c_str());
+                  box.isBox ? BoxDescription(box.kind) : box.product.c_str());
     *handle = box.handle;
     return FT_OK;
 }

@@ -1,10 +1,10 @@
 // "Find Device" then "Flash Device" for every device type on the simulated bench, and every
 // failure a flash can meet.
+#include "fixture/SimulatedUpdater.h"
 #include "identify/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
 #include "protocol/LoaderPreparation.h"
 #include "sim/ExpectedMemory.h"
-#include "workbench/SimulatedUpdater.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,6 @@ namespace updater
 namespace
 {
 
-using sim::BoxKind;
 using sim::DeviceSetup;
 using sim::Exchange;
 using ::testing::ElementsAre;
@@ -55,7 +54,7 @@ Outcome Expected(const SimulatedUpdater& b, const std::vector<std::uint8_t>& bef
                  const DeviceSetup& d)
 {
     const auto row = *FindDeviceType(d.typeCode);
-    auto image = BuiltInImage(b, row.deviceType, row.imageLength);
+    auto image = BuiltInImage(b, row.deviceType, row.imageWords);
     Outcome out{before, 0, 0, 0};
     auto copy = [&](std::size_t from, std::size_t to)
     {
@@ -78,11 +77,11 @@ Outcome Expected(const SimulatedUpdater& b, const std::vector<std::uint8_t>& bef
         out.lastProgress = out.maximum = 3048;
         break;
     case FlashFamily::SingleRange:
-        copy(3072, 2 * row.imageLength - 1);
+        copy(3072, 2 * row.imageWords - 1);
         // Bytes 0 to 3071 read twice before the range (each frame taken only when read the same
         // twice) and once after it.
-        out.frames = 3 * 192 + (row.imageLength == 4096 ? 80 + 320 : 208 + 832);
-        out.maximum = row.imageLength == 4096 ? 10240 : 26624;
+        out.frames = 3 * 192 + (row.imageWords == 4096 ? 80 + 320 : 208 + 832);
+        out.maximum = row.imageWords == 4096 ? 10240 : 26624;
         out.lastProgress = static_cast<float>(out.maximum - 16);
         break;
     case FlashFamily::Expander:
@@ -120,10 +119,10 @@ TEST_P(FlashEveryType, WritesTheImageExactlyWhereItsSequenceWrites)
     ASSERT_TRUE(b.Start());
     const auto before = b.Device().memory;
 
-    b.form.Button_Click(0);
+    b.form.Press(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
     const std::size_t identificationFrames = b.box.Frames().size();
-    b.form.Button_Click(1);
+    b.form.Press(1);
 
     EXPECT_TRUE(b.ui.messages.empty()) << b.ui.messages.front().text;
     EXPECT_EQ(b.ui.statusText, "Flash Complete!");
@@ -136,8 +135,8 @@ TEST_P(FlashEveryType, WritesTheImageExactlyWhereItsSequenceWrites)
     EXPECT_EQ(b.ui.progressValues.back(), want.lastProgress);
 
     // The next "Find Device" reports the version the update installed.
-    b.form.Button_Click(2);
-    b.form.Button_Click(0);
+    b.form.Press(2);
+    b.form.Press(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
     EXPECT_EQ(b.f.InstalledVersion, b.f.ImageVersion);
 }
@@ -197,9 +196,9 @@ TEST(Flash, SendsEachSequencesFramesAndPurgesInOrder)
     {
         SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(type, version));
         EXPECT_TRUE(b.Start());
-        b.form.Button_Click(0);
+        b.form.Press(0);
         b.box.log.clear();
-        b.form.Button_Click(1);
+        b.form.Press(1);
         return CollapsedStory(b);
     };
     EXPECT_THAT(story(1, 0x17),
@@ -257,10 +256,10 @@ TEST(Flash, AFailingPurgeDoesNotStopAnyFamily)
         SCOPED_TRACE(int(type));
         SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(type));
         ASSERT_TRUE(b.Start());
-        b.form.Button_Click(0);
+        b.form.Press(0);
         ASSERT_EQ(b.f.AbortFlag, 0);
         b.box.forced["Purge"] = {FT_IO_ERROR};
-        b.form.Button_Click(1);
+        b.form.Press(1);
         EXPECT_TRUE(b.ui.messages.empty());
         EXPECT_EQ(b.ui.statusText, "Flash Complete!");
         EXPECT_FALSE(b.box.Calls("Purge").empty());
@@ -278,7 +277,7 @@ TEST(Flash, TheFlashingStateAndTheMaximumStandBeforeTheFirstFrame)
         SCOPED_TRACE(int(type));
         SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(type));
         ASSERT_TRUE(b.Start());
-        b.form.Button_Click(0);
+        b.form.Press(0);
         b.ui.progressMaximum = -1;
         bool seen = false;
         b.Device().faults.hook = [&](Exchange&)
@@ -291,7 +290,7 @@ TEST(Flash, TheFlashingStateAndTheMaximumStandBeforeTheFirstFrame)
             EXPECT_TRUE(b.ui.ShownButtons().empty());
             EXPECT_EQ(b.ui.progressMaximum, maximum);
         };
-        b.form.Button_Click(1);
+        b.form.Press(1);
         EXPECT_TRUE(seen);
         EXPECT_EQ(b.ui.statusText, "Flash Complete!");
     }
@@ -305,9 +304,9 @@ TEST(Flash, TheLoaderImagesAreSentAsStored)
     {
         SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
         ASSERT_TRUE(b.Start());
-        b.form.Button_Click(0);
+        b.form.Press(0);
         b.box.log.clear();
-        b.form.Button_Click(1);
+        b.form.Press(1);
         const auto loader = b.store.Jpg(id);
         ASSERT_TRUE(loader.has_value());
         std::vector<std::uint8_t> sent;
@@ -336,8 +335,8 @@ TEST(Flash, Type105KeepsTheDevicesOwnBytesWhateverTheImageHolds)
     EXPECT_EQ(memory[32], before[32]);
     for (int i = 48; i < 64; ++i) EXPECT_EQ(memory[i], before[i]) << i;
     // Its type byte is its own, so it still finds itself as an Orix-B receiver.
-    b.form.Button_Click(3);
-    b.form.Button_Click(0);
+    b.form.Press(3);
+    b.form.Press(0);
     EXPECT_EQ(b.ui.deviceName, "6 channel Orix-B receiver");
 }
 
@@ -406,10 +405,10 @@ TEST_P(FlashFailure, ShowsItsMessageOnceStopsAndReturnsToIdle)
     const auto& c = GetParam();
     SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(c.type, c.version));
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
     Arm(b, c.faults);
-    b.form.Button_Click(1);
+    b.form.Press(1);
 
     EXPECT_THAT(b.ui.messages, ElementsAre(c.message));
     EXPECT_NE(b.f.AbortFlag, 0);
@@ -599,12 +598,12 @@ TEST(Flash, Type105OwnWordsAreReadAgainAfterAFailedRead)
 {
     SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(9, 0x17));
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
     const auto before = b.Device().memory;
     Arm(b, {{"RM", 0, 1, 1, kLose}, {"RM", 8, 2, 1, kWrongData}});
     b.box.log.clear();
-    b.form.Button_Click(1);
+    b.form.Press(1);
     EXPECT_TRUE(b.ui.messages.empty());
     EXPECT_EQ(b.ui.statusText, "Flash Complete!");
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + 32, b.Device().memory.begin()));
@@ -630,7 +629,7 @@ TEST(Flash, ACompensatingPairInTheBytesTakenBeforeTheFirstWriteCostsAnAttemptNot
         SimulatedUpdater b(BoxKind::DeviceProgrammer, setup);
         ASSERT_TRUE(b.Start());
         const auto before = b.Device().memory;
-        b.form.Button_Click(0);
+        b.form.Press(0);
         ASSERT_EQ(b.f.AbortFlag, 0);
         // The first read of the frame at byte 16: its sixth data byte and the checksum, bit 2.
         Arm(b, {{"RM", 16, 1, 1,
@@ -640,7 +639,7 @@ TEST(Flash, ACompensatingPairInTheBytesTakenBeforeTheFirstWriteCostsAnAttemptNot
                      ex.reply.at(ex.reply.size() - 2) ^= 0x04;
                  }}});
         b.box.log.clear();
-        b.form.Button_Click(1);
+        b.form.Press(1);
         EXPECT_TRUE(b.ui.messages.empty()) << b.ui.messages.front().text;
         EXPECT_EQ(b.ui.statusText, "Flash Complete!");
         EXPECT_TRUE(b.Device().memory == Expected(b, before, setup).memory);
@@ -656,19 +655,19 @@ TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
     // 49 refused writes spread over many blocks of one call: the flash still completes.
     SimulatedUpdater ok(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(ok.Start());
-    ok.form.Button_Click(0);
+    ok.form.Press(0);
     Arm(ok, {{"WM", -1, 200, 49,
               [](Exchange& ex)
               {
                   if (ex.address % 8 == 0) ex.reply[2] = 0x00, ex.store = false;
               }}});
-    ok.form.Button_Click(1);
+    ok.form.Press(1);
     EXPECT_EQ(ok.ui.statusText, "Flash Complete!");
 
     // One more, each on a different block of the lower range: the call gives up.
     SimulatedUpdater fail(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(fail.Start());
-    fail.form.Button_Click(0);
+    fail.form.Press(0);
     std::set<int> refused;
     Arm(fail, {{"WM", -1, 1, -1,
                 [&refused](Exchange& ex)
@@ -677,7 +676,7 @@ TEST(Flash, BudgetIsSpreadOverBlocksAndTheFiftiethFailureEndsTheCall)
                         refused.insert(ex.address).second)
                         ex.reply[2] = 0x00, ex.store = false;
                 }}});
-    fail.form.Button_Click(1);
+    fail.form.Press(1);
     EXPECT_THAT(fail.ui.messages, ElementsAre(kWrite));
     EXPECT_EQ(refused.size(), 50u);
 }
@@ -686,9 +685,9 @@ TEST(Flash, TheMarkerAfterTheHandOverIsCheckedWithoutItsChecksum)
 {
     SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     Arm(b, {{"RM", 4092, 2, 1, kWrongSum}});
-    b.form.Button_Click(1);
+    b.form.Press(1);
     EXPECT_TRUE(b.ui.messages.empty());
     EXPECT_EQ(b.ui.statusText, "Flash Complete!");
 }
@@ -697,10 +696,10 @@ TEST(Flash, AFailedImageLoadEndsTheRunSilentlyBeforeAnyFrame)
 {
     SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(12));
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     b.f.DeviceType = 301; // a device type the program carries no image for
     b.box.log.clear();
-    b.form.Button_Click(1);
+    b.form.Press(1);
     EXPECT_TRUE(b.ui.messages.empty());
     EXPECT_TRUE(b.box.Frames().empty());
     EXPECT_THAT(b.ui.ShownButtons(), ElementsAre(0));
@@ -710,10 +709,10 @@ TEST(Flash, AFailedImageLoadInTheSingleRangeBranchSendsNothing)
 {
     SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(12));
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
-    b.f.ImageLength = 8192; // asks 65536 stored bytes of a 32768-byte resource
+    b.form.Press(0);
+    b.f.ImageWords = 8192; // asks 65536 stored bytes of a 32768-byte resource
     b.box.log.clear();
-    b.form.Button_Click(1);
+    b.form.Press(1);
     EXPECT_TRUE(b.ui.messages.empty());
     EXPECT_TRUE(b.box.Frames().empty());
     EXPECT_TRUE(b.box.Calls("Purge").empty());
@@ -761,11 +760,11 @@ TEST(Flash, ADamagedBuiltInImageIsRefusedBeforeAnythingIsWritten)
         const DamagedImages images(c.damagedId);
         SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(c.type), &images);
         ASSERT_TRUE(b.Start());
-        b.form.Button_Click(0);
+        b.form.Press(0);
         ASSERT_EQ(b.f.AbortFlag, 0);
         const auto before = b.Device().memory;
         b.box.log.clear();
-        b.form.Button_Click(1);
+        b.form.Press(1);
         EXPECT_THAT(b.ui.messages, ElementsAre(Message{"Update Failure!",
                                                        "The firmware built into this program "
                                                        "is damaged!  Install the program again."}));
@@ -792,14 +791,14 @@ TEST(Flash, AnImageChangedInMemoryDuringTheFlashDoesNotComplete)
         SCOPED_TRACE("type " + std::to_string(type));
         SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
         ASSERT_TRUE(b.Start());
-        b.form.Button_Click(0);
+        b.form.Press(0);
         ASSERT_EQ(b.f.AbortFlag, 0);
         int writes = 0;
         b.Device().faults.hook = [&](Exchange& ex)
         {
             if (ex.command == "WM" && ++writes == atWrite) b.f.ImageData[byte] ^= 0x01;
         };
-        b.form.Button_Click(1);
+        b.form.Press(1);
         EXPECT_THAT(b.ui.messages, ElementsAre(Message{"Update Failure!",
                                                        "The firmware built into this program is "
                                                        "damaged!  Install the program again."}));
@@ -821,7 +820,7 @@ TEST(Flash, TheImageIsCheckedAgainWhereItIsUnscrambledAndWhereTheLoaderIsTaken)
     }
     SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(0), &images);
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
 
     images.jpg[102][4] ^= 1; // after Find Device: unscrambling sees it
@@ -861,12 +860,12 @@ TEST(Flash, ALateReplyCostsAnAttemptNotTheFlash)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.type) + " " + sim::BoxName(c.box) + " " + c.command);
+        SCOPED_TRACE(std::to_string(c.type) + " " + BoxName(c.box) + " " + c.command);
         const DeviceSetup setup = DeviceFor(c.type);
         SimulatedUpdater b(c.box, setup);
         ASSERT_TRUE(b.Start());
         const auto before = b.Device().memory;
-        b.form.Button_Click(0);
+        b.form.Press(0);
         const std::size_t identification = b.box.Frames().size();
         Arm(b, {{c.command, c.address, 1, 1,
                  [](Exchange& ex)
@@ -874,7 +873,7 @@ TEST(Flash, ALateReplyCostsAnAttemptNotTheFlash)
                      ex.splitAt = 0;
                      ex.splitDelayUs = 300'000; // the read gives up after 250 ms
                  }}});
-        b.form.Button_Click(1);
+        b.form.Press(1);
         EXPECT_TRUE(b.ui.messages.empty()) << b.ui.messages.front().text;
         EXPECT_EQ(b.ui.statusText, "Flash Complete!");
         const Outcome want = Expected(b, before, setup);
@@ -889,9 +888,9 @@ TEST(Flash, UnpluggedMidwayFailsWithTheStagesMessage)
 {
     SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     b.box.unplugAfterExchanges = 1500; // inside the lower range
-    b.form.Button_Click(1);
+    b.form.Press(1);
     EXPECT_THAT(b.ui.messages, ElementsAre(kWrite));
     EXPECT_THAT(b.ui.ShownButtons(), ElementsAre(0));
 }
@@ -908,7 +907,7 @@ TEST(Flash, NeverCompletesUnlessTheDeviceHoldsTheImage)
             SimulatedUpdater b(BoxKind::DeviceProgrammer, setup);
             ASSERT_TRUE(b.Start());
             const auto before = b.Device().memory;
-            b.form.Button_Click(0);
+            b.form.Press(0);
             ASSERT_EQ(b.f.AbortFlag, 0);
             sim::FaultPlan plan;
             plan.rate = 0.02;
@@ -916,7 +915,7 @@ TEST(Flash, NeverCompletesUnlessTheDeviceHoldsTheImage)
             plan.kinds = {FaultKind::NoReply,   FaultKind::ShortReply,    FaultKind::SplitReply,
                           FaultKind::WrongByte, FaultKind::WrongChecksum, FaultKind::RefusedWrite};
             b.Device().SetFaults(plan);
-            b.form.Button_Click(1);
+            b.form.Press(1);
             if (b.ui.statusText == "Flash Complete!")
                 EXPECT_TRUE(b.Device().memory == Expected(b, before, setup).memory);
             else
@@ -930,18 +929,18 @@ TEST(Flash, ClosingTheWindowDuringAFlashStopsAllDriverCalls)
 {
     SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(1));
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     int yields = 0;
     std::size_t logAtClose = 0;
     b.ui.onYield = [&]
     {
         if (++yields == 300)
         {
-            b.form.Form_Unload();
+            b.form.ShutDown();
             logAtClose = b.box.log.size();
         }
     };
-    b.form.Button_Click(1);
+    b.form.Press(1);
     EXPECT_EQ(b.box.log.size(), logAtClose) << "a driver call after the link closed";
     EXPECT_EQ(b.box.log.at(logAtClose - 1).name, "Close");
     EXPECT_NE(b.f.AbortFlag, 0);

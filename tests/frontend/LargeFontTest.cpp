@@ -1,7 +1,7 @@
 // The window with a large application font (13 pt, as a user with poor sight sets it): every
 // caption and text line is shown whole and at a legible size, the text area growing as needed.
 #include "WindowTestApplication.h"
-#include "frontend/frmStart.h"
+#include "frontend/UpdaterWindow.h"
 #include "images/BuiltInImages.h"
 #include "protocol/Controls.h"
 #include "sim/SimBox.h"
@@ -26,10 +26,10 @@ std::optional<QFont> usualFont; // the application's font before main() enlarged
 
 struct Window
 {
-    Window() : box(sim::BoxKind::DeviceProgrammer, {}), window(box, store) {}
+    Window() : box(BoxKind::DeviceProgrammer, {}), window(box, store) {}
     BuiltInImages store;
     sim::SimBox box;
-    frmStart window;
+    UpdaterWindow window;
 };
 
 // Where the label draws its text, and where its text's ink and line boxes reach.
@@ -100,8 +100,9 @@ TEST(LargeFont, EveryTextLineIsWholeAndLegible)
     }
     // The text area grew; the picture kept its size, above it.
     EXPECT_GT(w.window.width(), 314);
-    EXPECT_EQ(w.window.Picture1()->size(), QSize(164, 124));
-    EXPECT_LE(w.window.Picture1()->geometry().bottom(), w.window.DeviceName()->geometry().top());
+    EXPECT_EQ(w.window.DevicePicture()->size(), QSize(164, 124));
+    EXPECT_LE(w.window.DevicePicture()->geometry().bottom(),
+              w.window.DeviceName()->geometry().top());
 }
 
 // The window follows a change of its font (the desktop's or the application's, while the program
@@ -114,7 +115,7 @@ TEST(LargeFont, AtTheUsualFontAgainTheWindowHasItsDrawnGeometry)
     ASSERT_GT(w.window.width(), 314);
     w.window.setFont(*usualFont);
     EXPECT_EQ(w.window.size(), QSize(314, 268));
-    EXPECT_EQ(w.window.Picture1()->geometry(), QRect(75, 24, 164, 124));
+    EXPECT_EQ(w.window.DevicePicture()->geometry(), QRect(75, 24, 164, 124));
     EXPECT_EQ(w.window.DeviceName()->geometry(), QRect(25, 160, 265, 17));
     EXPECT_EQ(w.window.StatusText()->geometry(), QRect(24, 184, 265, 17));
     EXPECT_EQ(w.window.Button(1)->geometry(), QRect(41, 216, 97, 33));

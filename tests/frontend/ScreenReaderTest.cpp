@@ -4,7 +4,7 @@
 // a wire-timed simulated box (the flash takes as long as on the real line, so the screen reader
 // meets the window as a user's would) and waits, step by step, for what Orca says. Without
 // UPDATER_ORCA_LOG it skips.
-#include "frontend/frmStart.h"
+#include "frontend/UpdaterWindow.h"
 #include "images/BuiltInImages.h"
 #include "sim/SimBox.h"
 
@@ -99,7 +99,7 @@ private:
 };
 
 // Enter on whatever has the keyboard focus: the message box's button while one is open.
-void PressEnter(frmStart& window)
+void PressEnter(UpdaterWindow& window)
 {
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* target = modal ? modal->focusWidget() : window.focusWidget();
@@ -112,7 +112,7 @@ void PressEnter(frmStart& window)
 
 // Presses Enter from the event loop, so that an action that runs for seconds (or a message
 // box) runs while the test goes on listening.
-void PressEnterSoon(frmStart& window)
+void PressEnterSoon(UpdaterWindow& window)
 {
     QTimer::singleShot(0, &window, [&window] { PressEnter(window); });
 }
@@ -157,12 +157,12 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
     sim::DeviceSetup device;
     device.typeCode = 12; // 6 channel Orix-AS receiver, installed v2.1
     device.installedVersion = 0x21;
-    sim::SimBox box(sim::BoxKind::DeviceProgrammer, device);
+    sim::SimBox box(BoxKind::DeviceProgrammer, device);
     box.clock.timing.wireTimed = true;
     box.clock.timing.sleepReal = true;
     BuiltInImages store;
     NoLog noLog;
-    frmStart window(box, store);
+    UpdaterWindow window(box, store);
     window.Link().SetLog(noLog);
     HiddenFocusWatch watch(window);
     OrcaSpeech orca(log);

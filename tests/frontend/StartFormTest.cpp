@@ -1,7 +1,7 @@
 // Start-up on the simulated bench: the "Hardware Not Present" message with its details for a
 // box that is seen but refused, the same lines in the start-up report (standard error in the
 // window), and the driver named there when a box opens.
-#include "workbench/SimulatedUpdater.h"
+#include "fixture/SimulatedUpdater.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,11 +21,11 @@ using ::testing::ElementsAre;
 
 TEST(Start, ARefusedBoxGetsTheFixedMessageWithDetailsAlsoOnStandardError)
 {
-    SimulatedUpdater b(sim::BoxKind::DeviceProgrammer);
+    SimulatedUpdater b(BoxKind::DeviceProgrammer);
     b.box.refusal = DeviceAccess::PermissionDenied;
     std::ostringstream err;
     b.form.Report = &err;
-    EXPECT_FALSE(b.form.Form_Load());
+    EXPECT_FALSE(b.form.StartUp());
     const std::string details =
         "FTDI devices on the USB bus:\n"
         "- \"Talvora Device Programmer\" (0403:6001, bus 1 port 1): permission denied: this user "
@@ -50,8 +50,8 @@ TEST(Start, ARefusedBoxGetsTheFixedMessageWithDetailsAlsoOnStandardError)
 
 TEST(Start, WithNothingConnectedTheDetailsSaySo)
 {
-    SimulatedUpdater b(sim::BoxKind::None);
-    EXPECT_FALSE(b.form.Form_Load());
+    SimulatedUpdater b(BoxKind::None);
+    EXPECT_FALSE(b.form.StartUp());
     ASSERT_EQ(b.ui.messages.size(), 1u);
     EXPECT_EQ(b.ui.details.at(0),
               "No FTDI device is connected: plug the interface box into a USB port of this "
@@ -61,10 +61,10 @@ TEST(Start, WithNothingConnectedTheDetailsSaySo)
 
 TEST(Start, TheDriverThatOpenedTheBoxIsNamedOnStandardError)
 {
-    SimulatedUpdater b(sim::BoxKind::SerialLink);
+    SimulatedUpdater b(BoxKind::SerialLink);
     std::ostringstream err;
     b.form.Report = &err;
-    EXPECT_TRUE(b.form.Form_Load());
+    EXPECT_TRUE(b.form.StartUp());
     EXPECT_TRUE(b.ui.messages.empty());
     EXPECT_EQ(err.str(), "Updater: Talvora Serial Link opened with simulated box.\n");
 }

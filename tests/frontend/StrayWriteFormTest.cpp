@@ -3,10 +3,10 @@
 // (the same firmware flashed again, or a resend after a write that was stored but whose
 // acknowledge was lost), the range's own read-back passes; wherever the frame landed, the flash
 // must not complete.
+#include "fixture/SimulatedUpdater.h"
 #include "identify/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
 #include "sim/ExpectedMemory.h"
-#include "workbench/SimulatedUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@ namespace updater
 namespace
 {
 
-using sim::BoxKind;
 using sim::Exchange;
 using workbench::SimulatedUpdater;
 
@@ -23,7 +22,7 @@ std::vector<std::uint8_t> BuiltInImage(const SimulatedUpdater& b)
 {
     std::vector<std::uint8_t> resource, image;
     std::int16_t abort = 0;
-    UnscrambleImage(b.store, b.f.DeviceType, b.f.ImageLength, resource, image, abort);
+    UnscrambleImage(b.store, b.f.DeviceType, b.f.ImageWords, resource, image, abort);
     EXPECT_EQ(abort, 0);
     return image;
 }
@@ -55,7 +54,7 @@ TEST_P(StrayWrite, NeverEndsFlashComplete)
     const auto setup = sim::DeviceOfType(c.type, c.version);
     SimulatedUpdater b(BoxKind::DeviceProgrammer, setup);
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
     auto& memory = b.Device().memory;
     if (c.reflash)
@@ -83,7 +82,7 @@ TEST_P(StrayWrite, NeverEndsFlashComplete)
         else if ((c.reflash && seen == 1) || (!c.reflash && seen == 2))
             ex.address = c.storedAt; // the checksum passed: stored elsewhere, acknowledged
     };
-    b.form.Button_Click(1);
+    b.form.Press(1);
     const auto want = sim::ExpectedMemory(b.store, setup, before);
     ASSERT_TRUE(want.has_value());
     const bool holdsImage = memory == *want;

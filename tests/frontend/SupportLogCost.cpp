@@ -3,7 +3,7 @@
 // median time of each and their ratio; it asserts nothing about time.
 //
 //   support-log-cost [rounds]
-#include "workbench/SimulatedUpdater.h"
+#include "fixture/SimulatedUpdater.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +24,7 @@ double FlashSeconds(SupportLog& log, double faultRate)
 {
     sim::DeviceSetup setup;
     setup.typeCode = 1;
-    workbench::SimulatedUpdater b(sim::BoxKind::DeviceProgrammer, setup);
+    workbench::SimulatedUpdater b(BoxKind::DeviceProgrammer, setup);
     b.link.SetLog(log);
     if (!b.Start()) std::abort();
     sim::FaultPlan plan;

@@ -1,7 +1,7 @@
 // The support log on the simulated bench: the start-up, the identification and the end of a
 // flash, and every failed attempt of a range with its frame, address, cause and the attempts
 // left; the stream sink's time prefix.
-#include "workbench/SimulatedUpdater.h"
+#include "fixture/SimulatedUpdater.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@ namespace updater
 namespace
 {
 
-using sim::BoxKind;
 using sim::Exchange;
 using ::testing::ElementsAre;
 using workbench::SimulatedUpdater;
@@ -59,11 +58,11 @@ TEST(SupportLog, StartIdentificationAndTheEndOfACleanFlash)
 {
     LoggedBench b(1);
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
     const std::string upgrade = b.ui.statusText; // "Receiver: v2.1  -  Upgrading to: v..."
     const std::size_t framesBefore = b.box.Frames().size();
-    b.form.Button_Click(1);
+    b.form.Press(1);
     ASSERT_EQ(b.ui.statusText, "Flash Complete!");
     const std::size_t frames = b.box.Frames().size() - framesBefore;
 
@@ -90,7 +89,7 @@ TEST(SupportLog, ARefusedIdentificationIsLoggedWithWhatWasRead)
     RecordingLog log;
     b.link.SetLog(log);
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     EXPECT_THAT(log.lines, ElementsAre(::testing::_, "identified: type 1 (8 channel KB receiver), "
                                                      "installed v2.1, image none, hardware 10, "
                                                      "RF 31.5"));
@@ -128,11 +127,11 @@ TEST_P(FailedAttempt, IsLoggedWithItsAddressCauseAndTheAttemptsLeft)
     const AttemptCase& c = GetParam();
     LoggedBench b(c.type);
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     ASSERT_EQ(b.f.AbortFlag, 0);
     b.log.lines.clear();
     Arm(b, c.command, c.address, 1, c.change);
-    b.form.Button_Click(1);
+    b.form.Press(1);
     EXPECT_EQ(b.ui.statusText, "Flash Complete!") << "one failed attempt is retried";
     ASSERT_EQ(b.log.lines.size(), 2u);
     EXPECT_EQ(b.log.lines[0], c.line);
@@ -210,11 +209,11 @@ TEST(SupportLog, ALinkFailureNamesItsCallItsStatusAndItsBytes)
         SCOPED_TRACE(c.name);
         LoggedBench b(12);
         ASSERT_TRUE(b.Start());
-        b.form.Button_Click(0);
+        b.form.Press(0);
         ASSERT_EQ(b.f.AbortFlag, 0);
         b.log.lines.clear();
         Arm(b, "WM", 3072, 1, [&b, &c](Exchange&) { c.arm(b); });
-        b.form.Button_Click(1);
+        b.form.Press(1);
         EXPECT_EQ(b.ui.statusText, "Flash Complete!");
         ASSERT_EQ(b.log.lines.size(), 2u);
         EXPECT_EQ(b.log.lines[0], c.line);
@@ -225,10 +224,10 @@ TEST(SupportLog, AFailedFlashLeavesEveryAttemptAndItsEnd)
 {
     LoggedBench b(12);
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     b.log.lines.clear();
     Arm(b, "WM", 3200, 50, kRefuse);
-    b.form.Button_Click(1);
+    b.form.Press(1);
     ASSERT_EQ(b.ui.messages.size(), 1u);
     EXPECT_EQ(b.ui.messages[0].title, "Write Failure!");
     ASSERT_EQ(b.log.lines.size(), 51u);
@@ -245,10 +244,10 @@ TEST(SupportLog, AnUnpluggedBoxIsSaidOnceWithTheDriversStatus)
 {
     LoggedBench b(12);
     ASSERT_TRUE(b.Start());
-    b.form.Button_Click(0);
+    b.form.Press(0);
     b.log.lines.clear();
     b.box.unplugAfterExchanges = static_cast<int>(b.Device().ExchangeCount()) + 300;
-    b.form.Button_Click(1);
+    b.form.Press(1);
     ASSERT_EQ(b.ui.messages.size(), 1u);
     ASSERT_EQ(b.log.lines.size(), 2u) << b.log.lines[0];
     EXPECT_THAT(b.log.lines[0],

@@ -4,7 +4,7 @@
 // the scale factor this run was started with (QT_SCALE_FACTOR; the suite runs it at 1, 1.5
 // and 2).
 #include "WindowTestApplication.h"
-#include "frontend/frmStart.h"
+#include "frontend/UpdaterWindow.h"
 #include "images/BuiltInImages.h"
 #include "sim/SimBox.h"
 
@@ -41,7 +41,7 @@ struct RecordingLog : SupportLog
 struct Window
 {
     explicit Window(std::uint8_t type, bool inProgrammingMode = true)
-        : box(sim::BoxKind::DeviceProgrammer, Setup(type, inProgrammingMode)), window(box, store)
+        : box(BoxKind::DeviceProgrammer, Setup(type, inProgrammingMode)), window(box, store)
     {
         window.Link().SetLog(log);
     }
@@ -81,7 +81,7 @@ struct Window
     RecordingLog log;
     BuiltInImages store;
     sim::SimBox box;
-    frmStart window;
+    UpdaterWindow window;
 };
 
 // Answers each message box with OK and keeps its title.
@@ -145,7 +145,7 @@ TEST(Keyboard, AWholeUpdateWithEnterAlone)
         EXPECT_EQ(w.Focus(), w.window.Button(3)) << "after the flash: Ok!";
         w.ExpectFocusMarked();
         const auto& memory = w.box.device->memory;
-        const auto& image = w.window.Form().f.ImageData;
+        const auto& image = w.window.Form().state.ImageData;
         ASSERT_EQ(image.size(), 8192u);
         EXPECT_TRUE(std::equal(image.begin() + 3072, image.end(), memory.begin() + 3072));
 
@@ -372,9 +372,9 @@ TEST(SupportLog, TheWindowLogsStartUpAndEveryMessageItShows)
                             "upgrade!"));
 
     OkAnswerer none;
-    sim::SimBox noBox(sim::BoxKind::None);
+    sim::SimBox noBox(BoxKind::None);
     BuiltInImages store;
-    frmStart lonely(noBox, store);
+    UpdaterWindow lonely(noBox, store);
     RecordingLog log;
     lonely.Link().SetLog(log);
     EXPECT_FALSE(lonely.Start());
@@ -408,12 +408,12 @@ TEST(HiDpi, TheLayoutStaysInDeviceIndependentPixelsAndThePictureIsScaledSmoothly
     ASSERT_TRUE(w.window.Start());
     EXPECT_DOUBLE_EQ(w.window.devicePixelRatioF(), scale);
     EXPECT_EQ(w.window.size(), QSize(314, 268));
-    EXPECT_EQ(w.window.Picture1()->geometry(), QRect(75, 24, 164, 124));
+    EXPECT_EQ(w.window.DevicePicture()->geometry(), QRect(75, 24, 164, 124));
     EXPECT_EQ(w.window.StatusText()->geometry(), QRect(24, 184, 265, 17));
     EXPECT_EQ(w.window.Button(0)->geometry(), QRect(97, 216, 121, 33));
     EXPECT_EQ(w.window.ProgressBar()->geometry(), QRect(73, 218, 169, 29));
 
-    const QPixmap shown = w.window.Picture1()->pixmap();
+    const QPixmap shown = w.window.DevicePicture()->pixmap();
     EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(160, 120));
     EXPECT_EQ(shown.size(), QSize(160, 120) * scale) << "one pixmap pixel per screen pixel";
     // Smooth scaling blends neighbouring pixels into colours the picture does not have; an

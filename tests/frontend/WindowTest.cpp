@@ -3,7 +3,7 @@
 #include "WindowTestApplication.h"
 #include "frontend/RunUpdater.h"
 #include "frontend/SingleInstance.h"
-#include "frontend/frmStart.h"
+#include "frontend/UpdaterWindow.h"
 #include "images/BuiltInImages.h"
 #include "protocol/Controls.h"
 #include "sim/SimBox.h"
@@ -43,7 +43,6 @@ namespace updater
 namespace
 {
 
-using sim::BoxKind;
 using ::testing::ElementsAre;
 
 struct SeenBox
@@ -113,7 +112,7 @@ struct Window
     }
     BuiltInImages store;
     sim::SimBox box;
-    frmStart window;
+    UpdaterWindow window;
     std::vector<int> Shown() const
     {
         std::vector<int> shown;
@@ -129,7 +128,7 @@ struct Window
                   "Put device in programming mode and click button below");
         EXPECT_EQ(window.DeviceName()->text(), "");
         EXPECT_EQ(window.ShownPicture(), 100);
-        EXPECT_FALSE(window.Picture1()->pixmap().isNull());
+        EXPECT_FALSE(window.DevicePicture()->pixmap().isNull());
     }
 };
 
@@ -137,7 +136,7 @@ TEST(Window, StartsIdleOnEachBoxWithItsCaptionAndGeometry)
 {
     for (BoxKind kind : {BoxKind::DeviceProgrammer, BoxKind::TelemetryStation, BoxKind::SerialLink})
     {
-        SCOPED_TRACE(sim::BoxName(kind));
+        SCOPED_TRACE(BoxName(kind));
         Window w(kind);
         ASSERT_TRUE(w.window.Start());
         EXPECT_TRUE(w.window.isVisible());
@@ -150,7 +149,7 @@ TEST(Window, StartsIdleOnEachBoxWithItsCaptionAndGeometry)
     EXPECT_EQ(w.window.minimumSize(), w.window.maximumSize()) << "fixed size";
     EXPECT_FALSE(w.window.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(w.window.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(w.window.Picture1()->geometry(), QRect(75, 24, 164, 124));
+    EXPECT_EQ(w.window.DevicePicture()->geometry(), QRect(75, 24, 164, 124));
     EXPECT_EQ(w.window.DeviceName()->geometry(), QRect(25, 160, 265, 17));
     EXPECT_EQ(w.window.StatusText()->geometry(), QRect(24, 184, 265, 17));
     EXPECT_EQ(w.window.Button(0)->geometry(), QRect(97, 216, 121, 33));
@@ -162,7 +161,7 @@ TEST(Window, StartsIdleOnEachBoxWithItsCaptionAndGeometry)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(w.window.Button(i)->text(), captions[i]);
     EXPECT_EQ(w.window.StatusText()->alignment(), Qt::AlignCenter);
     EXPECT_FALSE(w.window.windowIcon().isNull());
-    EXPECT_EQ(w.window.Picture1()->pixmap().size(), QSize(160, 120));
+    EXPECT_EQ(w.window.DevicePicture()->pixmap().size(), QSize(160, 120));
     // The prompt is wider than its fixed line at most desktop fonts: it is shown whole, in a
     // smaller font, not cut off at both ends.
     QLabel* status = w.window.StatusText();
@@ -276,7 +275,7 @@ const SeenBox kCloseQuestion{
     QMessageBox::NoIcon};
 
 // Closes the window at the flash's n-th yield, as the user would with the title bar's button.
-void CloseAtYield(frmStart& window, int n, std::size_t* logAtClose, const sim::SimBox& box)
+void CloseAtYield(UpdaterWindow& window, int n, std::size_t* logAtClose, const sim::SimBox& box)
 {
     QTimer::singleShot(0,
                        [&window, n, logAtClose, &box]
@@ -298,7 +297,7 @@ TEST(Window, ClosingDuringAFlashAsksAndCloseAnywayClosesTheLinkAndSaysNothingMor
     } log;
     w.window.Link().SetLog(log);
     bool finished = false;
-    QObject::connect(&w.window, &frmStart::Finished, [&] { finished = true; });
+    QObject::connect(&w.window, &UpdaterWindow::Finished, [&] { finished = true; });
     ASSERT_TRUE(w.window.Start());
     w.window.Button(0)->click();
     std::size_t logAtClose = 0;
@@ -336,7 +335,7 @@ TEST(Window, KeepFlashingOrEscapeLetsTheFlashEndAsItWouldHave)
         EXPECT_TRUE(w.window.isVisible());
         EXPECT_EQ(w.window.StatusText()->text(), "Flash Complete!");
         const auto& memory = w.box.device->memory;
-        const auto image = w.window.Form().f.ImageData;
+        const auto image = w.window.Form().state.ImageData;
         ASSERT_EQ(image.size(), 8192u);
         EXPECT_TRUE(std::equal(image.begin() + 3072, image.end(), memory.begin() + 3072));
     }
@@ -347,7 +346,7 @@ TEST(Window, ClosingOutsideAFlashIsImmediate)
     MessageBoxAnswerer answers;
     Window w(BoxKind::DeviceProgrammer, Device(1));
     bool finished = false;
-    QObject::connect(&w.window, &frmStart::Finished, [&] { finished = true; });
+    QObject::connect(&w.window, &UpdaterWindow::Finished, [&] { finished = true; });
     ASSERT_TRUE(w.window.Start());
     w.window.Button(0)->click(); // identified, "Flash Device" offered
     w.window.close();

@@ -13,7 +13,7 @@ struct TypeByteCase
 {
     int typeByte;
     const char* name; // nullptr: no row
-    int deviceType, pictureId, imageLength;
+    int deviceType, pictureId, imageWords;
     bool topRead;
     const char* label;
 };
@@ -58,7 +58,7 @@ TEST(DeviceTypeTable, TypeBytesFindTheirRowsAndLabels)
         EXPECT_STREQ(row->displayName, c.name);
         EXPECT_EQ(row->deviceType, c.deviceType);
         EXPECT_EQ(row->pictureId, c.pictureId);
-        EXPECT_EQ(row->imageLength, c.imageLength);
+        EXPECT_EQ(row->imageWords, c.imageWords);
         EXPECT_EQ(row->topRead, c.topRead);
     }
 }
@@ -70,7 +70,7 @@ TEST(DeviceTypeTable, HasThirtyTwoRowsWithTheLengthAndTopReadRules)
     {
         const int t = row.deviceType;
         const bool long_ = t == 107 || t == 300 || t == 301 || t == 302 || t == 400;
-        EXPECT_EQ(row.imageLength, long_ ? 8192 : 4096) << row.displayName;
+        EXPECT_EQ(row.imageWords, long_ ? 8192 : 4096) << row.displayName;
         const int k = row.key;
         const bool top =
             k == 3 || k == 4 || (k >= 12 && k <= 14) || k == 17 || (k >= 32 && k <= 34) || k == 48;

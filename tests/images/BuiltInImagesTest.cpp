@@ -101,14 +101,14 @@ TEST(BuiltInImages, DemoImagesCarryTheirIdentificationWhereTheProgramReadsIt)
         const auto first = std::find_if(DeviceTypeRows().begin(), DeviceTypeRows().end(),
                                         [&](const auto& r) { return r.deviceType == f.id; });
         EXPECT_EQ(first->key, f.typeCode) << "not the first device type using the image";
-        EXPECT_EQ(2 * row->imageLength, f.imageBytes);
+        EXPECT_EQ(2 * row->imageWords, f.imageBytes);
         EXPECT_EQ(row->topRead, f.addressing == demo::Addressing::Byte);
         EXPECT_NE(FormatVersion(f.version), "?.?");
         EXPECT_LE(f.version & 0x0F, 9);
 
         std::vector<std::uint8_t> resource, image;
         std::int16_t abort = 99;
-        UnscrambleImage(store, static_cast<std::int16_t>(f.id), row->imageLength, resource, image,
+        UnscrambleImage(store, static_cast<std::int16_t>(f.id), row->imageWords, resource, image,
                         abort);
         ASSERT_EQ(abort, 0);
         const auto plain = demo::MakeDemoPlainImage(f);

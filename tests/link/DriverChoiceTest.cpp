@@ -15,7 +15,6 @@ namespace updater
 namespace
 {
 
-using sim::BoxKind;
 using ::testing::ElementsAre;
 
 // A simulated box standing for one of the real drivers, by name.
@@ -45,12 +44,12 @@ struct Choice
         drivers.push_back(std::move(v));
         drivers.push_back(std::move(l));
         choice = std::make_unique<DriverChoice>(std::move(drivers));
-        link = std::make_unique<TPRModule>(*choice);
+        link = std::make_unique<BoxLink>(*choice);
     }
     NamedBox* vendor;
     NamedBox* libftdi;
     std::unique_ptr<DriverChoice> choice;
-    std::unique_ptr<TPRModule> link;
+    std::unique_ptr<BoxLink> link;
 };
 
 TEST(DriverChoice, TheVendorLibraryOpensTheBoxWhenItCanAndLibFtdiIsNotAsked)
@@ -60,7 +59,7 @@ TEST(DriverChoice, TheVendorLibraryOpensTheBoxWhenItCanAndLibFtdiIsNotAsked)
     Choice c(BoxKind::TelemetryStation, BoxKind::DeviceProgrammer);
     c.link->OpenLink();
     EXPECT_EQ(c.link->LinkStatus, 0);
-    EXPECT_EQ(c.link->AdapterKind, kTelemetryStation);
+    EXPECT_EQ(c.link->Box, BoxKind::TelemetryStation);
     EXPECT_THAT(OpenExTexts(*c.vendor),
                 ElementsAre("Talvora Device Programmer", "Talvora Telemetry Station"));
     EXPECT_TRUE(c.libftdi->log.empty());
@@ -74,7 +73,7 @@ TEST(DriverChoice, ABoxTheVendorLibraryCannotOpenIsOpenedByLibFtdi)
     c.vendor->refusal = DeviceAccess::KernelDriver;
     c.link->OpenLink();
     EXPECT_EQ(c.link->LinkStatus, 0);
-    EXPECT_EQ(c.link->AdapterKind, kSerialLink);
+    EXPECT_EQ(c.link->Box, BoxKind::SerialLink);
     EXPECT_THAT(OpenExTexts(*c.vendor),
                 ElementsAre("Talvora Device Programmer", "Talvora Telemetry Station",
                             "Talvora Serial Link"));
@@ -98,7 +97,7 @@ TEST(DriverChoice, ABoxOpenedButNotConfiguredIsNotTriedAgainWithTheNextDriver)
     c.vendor->forced["SetBaudRate"] = {FT_IO_ERROR};
     c.link->OpenLink();
     EXPECT_EQ(c.link->LinkStatus, static_cast<std::int32_t>(FT_IO_ERROR));
-    EXPECT_EQ(c.link->AdapterKind, kDeviceProgrammer);
+    EXPECT_EQ(c.link->Box, BoxKind::DeviceProgrammer);
     EXPECT_TRUE(c.libftdi->log.empty());
     EXPECT_EQ(NoBoxDetails(*c.link),
               "The Talvora Device Programmer opened with libftd2xx but did not take its settings "
@@ -122,10 +121,10 @@ TEST(DriverChoice, TheRealVendorBackendFallsBackAndTheDetailsNameBothDrivers)
     NamedBox& libftdi = *box;
     drivers.push_back(std::move(box));
     DriverChoice choice(std::move(drivers));
-    TPRModule link(choice);
+    BoxLink link(choice);
     link.OpenLink();
     EXPECT_NE(link.LinkStatus, 0);
-    EXPECT_EQ(link.AdapterKind, kNoAdapter);
+    EXPECT_EQ(link.Box, BoxKind::None);
     EXPECT_EQ(OpenExTexts(libftdi).size(), 3u);
     EXPECT_FALSE(choice.NextDriver()) << "libftdi1 is the last driver";
     EXPECT_EQ(NoBoxDetails(link),

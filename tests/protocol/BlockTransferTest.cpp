@@ -1,6 +1,6 @@
 // Block write and verify: ranges, retries, the shared budget and progress.
 #include "protocol/BlockTransfer.h"
-#include "workbench/SimulatedUpdater.h"
+#include "fixture/SimulatedUpdater.h"
 
 #include <gtest/gtest.h>
 

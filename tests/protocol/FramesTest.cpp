@@ -1,6 +1,6 @@
 // Command frames: address bytes, checksums and the exact bytes on the wire.
 #include "protocol/Frames.h"
-#include "workbench/SimulatedUpdater.h"
+#include "fixture/SimulatedUpdater.h"
 
 #include <gtest/gtest.h>
 

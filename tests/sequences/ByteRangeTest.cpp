@@ -1,6 +1,6 @@
 // Byte-range write and verify: frames, progress, and the -1/-2 rule.
 #include "sequences/ByteRange.h"
-#include "workbench/SimulatedUpdater.h"
+#include "fixture/SimulatedUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ protected:
         d.typeCode = 12; // a byte-addressed loader
         b.box.device = std::make_unique<sim::SimDevice>(d);
         ASSERT_TRUE(b.Start());
-        b.f.ImageLength = 4096;
+        b.f.ImageWords = 4096;
         b.f.ImageData.resize(8192);
         for (std::size_t i = 0; i < 8192; ++i)
             b.f.ImageData[i] = static_cast<std::uint8_t>(i ^ 0x5A);

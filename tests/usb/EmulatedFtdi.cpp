@@ -56,9 +56,9 @@ gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer chip)
 }
 
 // The rate a box's line runs at.
-double LineRate(sim::BoxKind box)
+double LineRate(BoxKind box)
 {
-    return box == sim::BoxKind::SerialLink ? 125000.0 : 111111.0;
+    return box == BoxKind::SerialLink ? 125000.0 : 111111.0;
 }
 } // namespace
 
@@ -227,7 +227,7 @@ void EmulatedChip::ToSerial(const std::vector<std::uint8_t>& bytes)
     if (bytes.empty()) return;
     bytesToDevice_ += bytes.size();
     const auto now = Clock::now();
-    if (setup_.box == sim::BoxKind::SerialLink)
+    if (setup_.box == BoxKind::SerialLink)
         for (auto b : bytes) rx_.push_back({now, b});
     if (!LineMatches()) return; // the device hears noise and answers nothing
     std::vector<sim::Exchange> exchanges;

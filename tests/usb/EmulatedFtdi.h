@@ -57,7 +57,7 @@ struct ChipSetup
     std::string product;         // the USB product string
     std::string serial = "TV0001";
     // What the chip is wired to: the line rate, the echo and the handshake of that box.
-    sim::BoxKind box = sim::BoxKind::DeviceProgrammer;
+    BoxKind box = BoxKind::DeviceProgrammer;
     bool busy = false;        // another program has claimed it
     bool denied = false;      // the user may not open its node (no udev rule grants access)
     bool kernelDriver = true; // ftdi_sio bound to it, as the kernel does when a chip arrives

@@ -1,19 +1,19 @@
 // The updater over the libftdi backend, as the product builds it, for the emulated USB bus.
 #pragma once
 
+#include "fixture/SimulatedUpdater.h"
 #include "link/LibFtdiD2xx.h"
 #include "usb/EmulatedFtdi.h"
-#include "workbench/SimulatedUpdater.h"
 
 namespace updater::usb
 {
 
 // A chip carrying this box's product string, wired as that box.
-inline ChipSetup BoxOn(sim::BoxKind box, ChipType type = ChipType::FT232R)
+inline ChipSetup BoxOn(BoxKind box, ChipType type = ChipType::FT232R)
 {
     ChipSetup setup;
     setup.type = type;
-    setup.product = sim::BoxDescription(box);
+    setup.product = BoxDescription(box);
     setup.box = box;
     return setup;
 }

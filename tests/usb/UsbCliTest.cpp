@@ -21,7 +21,6 @@ namespace updater::usb
 namespace
 {
 
-using sim::BoxKind;
 using testing::ChildProcess;
 using ::testing::HasSubstr;
 using ::testing::Not;

@@ -19,7 +19,6 @@ namespace updater::usb
 namespace
 {
 
-using sim::BoxKind;
 using workbench::Message;
 
 // One device type of each family.
@@ -37,24 +36,24 @@ TEST(UsbFindDevice, EachFamilyIsIdentifiedOnEachBoxKind)
 {
     for (BoxKind box : {BoxKind::DeviceProgrammer, BoxKind::TelemetryStation, BoxKind::SerialLink})
     {
-        SCOPED_TRACE(sim::BoxName(box));
+        SCOPED_TRACE(BoxName(box));
         EmulatedBus bus;
         EmulatedChip& chip = bus.Add(BoxOn(box, ChipType::FT230X));
         UsbUpdater u;
-        ASSERT_TRUE(u.form.Form_Load());
+        ASSERT_TRUE(u.form.StartUp());
         for (std::uint8_t typeCode : {kDefaultFamily, kType105, kSingleRange, kExpander})
         {
             SCOPED_TRACE("type code " + std::to_string(typeCode));
             chip.Connect(DeviceOf(typeCode));
             u.ui.messages.clear();
-            u.form.Button_Click(0);
+            u.form.Press(0);
             EXPECT_TRUE(u.ui.messages.empty());
             EXPECT_EQ(u.ui.deviceName, FindDeviceType(typeCode)->displayName);
             EXPECT_EQ(u.ui.ShownButtons(), (std::vector<int>{1, 2})); // Flash, Abort
             EXPECT_GT(chip.Device().ExchangeCount(), 0);
-            u.form.Button_Click(2); // Abort Flash: back to the start
+            u.form.Press(2); // Abort Flash: back to the start
         }
-        u.form.Form_Unload();
+        u.form.ShutDown();
     }
 }
 
@@ -90,7 +89,7 @@ TEST(UsbFlashDevice, EachFamilyOnEachBoxKindIsFlashedAndTheDeviceHoldsTheImage)
     for (const auto& row : rows)
     {
         updaters.push_back(std::make_unique<UsbUpdater>());
-        ASSERT_TRUE(updaters.back()->form.Form_Load());
+        ASSERT_TRUE(updaters.back()->form.StartUp());
         // Each updater opens the first free box it finds; the row's device is connected to it.
         auto it =
             std::find_if(free.begin(), free.end(), [](EmulatedChip* c) { return c->Claimed(); });
@@ -105,8 +104,8 @@ TEST(UsbFlashDevice, EachFamilyOnEachBoxKindIsFlashedAndTheDeviceHoldsTheImage)
         runs.push_back(std::async(std::launch::async,
                                   [&u = *u]
                                   {
-                                      u.form.Button_Click(0);
-                                      if (u.ui.buttonVisible[1]) u.form.Button_Click(1);
+                                      u.form.Press(0);
+                                      if (u.ui.buttonVisible[1]) u.form.Press(1);
                                   }));
     for (auto& run : runs) run.wait();
 
@@ -114,12 +113,12 @@ TEST(UsbFlashDevice, EachFamilyOnEachBoxKindIsFlashedAndTheDeviceHoldsTheImage)
     {
         const FlashRow& row = rows[i];
         SCOPED_TRACE(std::string(FindDeviceType(row.typeCode)->displayName) + " on " +
-                     sim::BoxName(row.box) + " (" + ChipName(chips[i]->Setup().type) + ")");
+                     BoxName(row.box) + " (" + ChipName(chips[i]->Setup().type) + ")");
         UsbUpdater& u = *updaters[i];
         EXPECT_TRUE(u.ui.messages.empty());
         EXPECT_EQ(u.ui.statusText, "Flash Complete!");
-        EXPECT_EQ(sim::MemoryFinding(chips[i]->Device(), u.form.f.ImageData), "");
-        u.form.Form_Unload();
+        EXPECT_EQ(sim::MemoryFinding(chips[i]->Device(), u.form.state.ImageData), "");
+        u.form.ShutDown();
         EXPECT_FALSE(chips[i]->Claimed());
     }
 }
@@ -134,8 +133,8 @@ bool FlashWithin(UsbUpdater& u, EmulatedChip& chip, std::chrono::seconds bound,
     auto run = std::async(std::launch::async,
                           [&u]
                           {
-                              u.form.Button_Click(0);
-                              if (u.ui.buttonVisible[1]) u.form.Button_Click(1);
+                              u.form.Press(0);
+                              if (u.ui.buttonVisible[1]) u.form.Press(1);
                           });
     const bool ended = run.wait_for(bound) == std::future_status::ready;
     if (!ended) chip.Unplug();
@@ -154,7 +153,7 @@ TEST(UsbStall, CtsHeldOffMidFlashFailsWithItsMessageInBoundedTime)
         bus.Add(BoxOn(BoxKind::DeviceProgrammer, ChipType::FT232R), DeviceOf(kSingleRange));
     chip.DropCtsAt(20); // during the writes
     UsbUpdater u;
-    ASSERT_TRUE(u.form.Form_Load());
+    ASSERT_TRUE(u.form.StartUp());
 
     std::chrono::milliseconds took{};
     ASSERT_TRUE(FlashWithin(u, chip, std::chrono::seconds(60), took))
@@ -167,7 +166,7 @@ TEST(UsbStall, CtsHeldOffMidFlashFailsWithItsMessageInBoundedTime)
     // Three seconds for the write that found the buffer full, a tenth of a second for each
     // retry after it, a read time-out for each retry before: far below this bound.
     EXPECT_LT(took.count(), 30'000);
-    u.form.Form_Unload();
+    u.form.ShutDown();
     EXPECT_FALSE(chip.Claimed());
 }
 
@@ -180,7 +179,7 @@ TEST(UsbUnplug, UnpluggingMidFlashEndsWithTheFailureMessageAndACleanClose)
     plan.at.push_back({250, sim::FaultKind::Unplug}); // writing the upper block of the image
     chip.Device().SetFaults(plan);
     UsbUpdater u;
-    ASSERT_TRUE(u.form.Form_Load());
+    ASSERT_TRUE(u.form.StartUp());
 
     std::chrono::milliseconds took{};
     ASSERT_TRUE(FlashWithin(u, chip, std::chrono::seconds(60), took));
@@ -188,7 +187,7 @@ TEST(UsbUnplug, UnpluggingMidFlashEndsWithTheFailureMessageAndACleanClose)
                                  {"Write Failure!", "Device write error!  Data is corrupted!"}}));
     EXPECT_EQ(chip.Device().ExchangeCount(), 250);
 
-    u.form.Form_Unload(); // CBUS2 and the close meet a node that answers ENODEV
+    u.form.ShutDown(); // CBUS2 and the close meet a node that answers ENODEV
     EXPECT_TRUE(u.link.IsClosed());
     EXPECT_NE(u.link.LinkStatus, 0);
     EXPECT_EQ(u.driver.Close(u.link.LinkHandle), FT_INVALID_HANDLE); // already closed

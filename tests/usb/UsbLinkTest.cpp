@@ -1,8 +1,8 @@
 // The link over the libftdi backend, through the real libftdi1 and libusb, against emulated
 // FTDI chips: finding and opening a box, the configuration as it reaches the chip, reads and
 // purges.
+#include "link/BoxLink.h"
 #include "link/LibFtdiD2xx.h"
-#include "link/TPRModule.h"
 #include "usb/EmulatedFtdi.h"
 #include "usb/UsbBench.h"
 
@@ -17,8 +17,6 @@ namespace updater::usb
 namespace
 {
 
-using sim::BoxKind;
-
 // ---- Opening by description ----
 
 TEST(UsbOpen, FindsTheBoxByItsExactProductStringAmongOtherFtdiDevices)
@@ -32,10 +30,10 @@ TEST(UsbOpen, FindsTheBoxByItsExactProductStringAmongOtherFtdiDevices)
     EmulatedChip& serial = bus.Add(serialSetup);
 
     LibFtdiD2xx driver;
-    TPRModule link(driver);
+    BoxLink link(driver);
     link.OpenLink();
     EXPECT_EQ(link.LinkStatus, 0);
-    EXPECT_EQ(link.AdapterKind, kTelemetryStation); // no Device Programmer: the second try
+    EXPECT_EQ(link.Box, BoxKind::TelemetryStation); // no Device Programmer: the second try
     EXPECT_TRUE(station.Claimed());
     EXPECT_FALSE(station.KernelDriverBound()); // ftdi_sio was detached to claim it
     for (EmulatedChip* other : {&uart, &nearMiss, &serial})
@@ -72,10 +70,10 @@ TEST(UsbOpen, ABusyFirstMatchIsPassedOverForAFreeOneWithTheSameString)
     EmulatedChip& free = bus.Add(BoxOn(BoxKind::DeviceProgrammer, ChipType::FT230X));
 
     LibFtdiD2xx driver;
-    TPRModule link(driver);
+    BoxLink link(driver);
     link.OpenLink();
     ASSERT_EQ(link.LinkStatus, 0);
-    EXPECT_EQ(link.AdapterKind, kDeviceProgrammer);
+    EXPECT_EQ(link.Box, BoxKind::DeviceProgrammer);
     EXPECT_FALSE(busy.Claimed());
     EXPECT_TRUE(free.Claimed());
 
@@ -103,13 +101,13 @@ TEST(UsbOpen, ABoxThatIsOnlySeenBusyIsNotOpened)
     LibFtdiD2xx driver;
     FtHandle handle = nullptr;
     EXPECT_EQ(
-        driver.OpenEx(kAdapterDescriptions[kDeviceProgrammer], FT_OPEN_BY_DESCRIPTION, &handle),
+        driver.OpenEx(BoxDescription(BoxKind::DeviceProgrammer), FT_OPEN_BY_DESCRIPTION, &handle),
         FT_DEVICE_NOT_OPENED);
     EXPECT_EQ(handle, nullptr);
 
-    TPRModule link(driver);
+    BoxLink link(driver);
     link.OpenLink();
-    EXPECT_EQ(link.AdapterKind, kNoAdapter);
+    EXPECT_EQ(link.Box, BoxKind::None);
     EXPECT_EQ(link.LinkStatus, FT_DEVICE_NOT_FOUND); // the third try's: no Serial Link
     EXPECT_FALSE(busy.Claimed());
     EXPECT_TRUE(busy.Requests().empty());
@@ -125,10 +123,10 @@ TEST(UsbOpen, ABoxWhoseNodeTheUserMayNotOpenIsPassedOver)
 
     NoFileAccessOverride asAUser;
     LibFtdiD2xx driver;
-    TPRModule link(driver);
+    BoxLink link(driver);
     link.OpenLink();
     EXPECT_EQ(link.LinkStatus, 0);
-    EXPECT_EQ(link.AdapterKind, kTelemetryStation);
+    EXPECT_EQ(link.Box, BoxKind::TelemetryStation);
     EXPECT_TRUE(allowed.Claimed());
     EXPECT_FALSE(denied.Claimed());
     EXPECT_TRUE(denied.Requests().empty());
@@ -137,7 +135,7 @@ TEST(UsbOpen, ABoxWhoseNodeTheUserMayNotOpenIsPassedOver)
     // Alone, it is not found: its product string cannot even be read.
     FtHandle handle = nullptr;
     EXPECT_EQ(
-        driver.OpenEx(kAdapterDescriptions[kDeviceProgrammer], FT_OPEN_BY_DESCRIPTION, &handle),
+        driver.OpenEx(BoxDescription(BoxKind::DeviceProgrammer), FT_OPEN_BY_DESCRIPTION, &handle),
         FT_DEVICE_NOT_FOUND);
 }
 
@@ -200,11 +198,11 @@ TEST(UsbConfigure, EachBoxKindOnEachChipGetsItsWholeConfigurationAsTheseRequests
     };
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(std::string(sim::BoxName(row.box)) + " on " + ChipName(row.chip));
+        SCOPED_TRACE(std::string(BoxName(row.box)) + " on " + ChipName(row.chip));
         EmulatedBus bus;
         EmulatedChip& chip = bus.Add(BoxOn(row.box, row.chip));
         LibFtdiD2xx driver;
-        TPRModule link(driver);
+        BoxLink link(driver);
         link.OpenLink();
         ASSERT_EQ(link.LinkStatus, 0);
         // The UART runs at the box's rate, not four times it (CBUS bit-bang is on).
@@ -232,7 +230,7 @@ TEST(UsbRead, AnEmptyReadReturnsAfterItsTimeOutNotBeforeAndNotMuchLater)
     EmulatedBus bus;
     EmulatedChip& chip = bus.Add(BoxOn(BoxKind::DeviceProgrammer));
     LibFtdiD2xx driver;
-    TPRModule link(driver);
+    BoxLink link(driver);
     link.OpenLink();
     ASSERT_EQ(link.LinkStatus, 0);
     const int transfersBefore = chip.InTransfers();
@@ -276,7 +274,7 @@ TEST(UsbRead, RepliesArriveWholeAndInOrderAcrossPacketsAndPausesWithoutStatusByt
     EmulatedBus bus;
     EmulatedChip& chip = bus.Add(BoxOn(BoxKind::TelemetryStation));
     LibFtdiD2xx driver;
-    TPRModule link(driver);
+    BoxLink link(driver);
     link.OpenLink();
     ASSERT_EQ(link.LinkStatus, 0);
     for (const auto& row : rows)
@@ -302,7 +300,7 @@ TEST(UsbRead, TheSerialLinksEchoOfALongFrameIsConsumedAndTheReplyReadAfterIt)
     EmulatedBus bus;
     EmulatedChip& chip = bus.Add(BoxOn(BoxKind::SerialLink, ChipType::FT230X));
     LibFtdiD2xx driver;
-    TPRModule link(driver);
+    BoxLink link(driver);
     link.OpenLink();
     ASSERT_EQ(link.LinkStatus, 0);
     // A 100-byte frame the loader does not know: echoed across two packets, then answered with
@@ -329,7 +327,7 @@ TEST(UsbWrite, AWriteTheChipCannotTakeEndsAsAnIoErrorWithTheBytesItTook)
     EmulatedBus bus;
     EmulatedChip& chip = bus.Add(BoxOn(BoxKind::DeviceProgrammer, ChipType::FT232R));
     LibFtdiD2xx driver;
-    TPRModule link(driver); // write time-out 0, RTS/CTS
+    BoxLink link(driver); // write time-out 0, RTS/CTS
     link.OpenLink();
     ASSERT_EQ(link.LinkStatus, 0);
     chip.SetCts(false);
@@ -386,7 +384,7 @@ TEST(UsbPurge, EachDirectionDropsItsOwnQueueAndOnlyThat)
         EmulatedBus bus;
         EmulatedChip& chip = bus.Add(BoxOn(BoxKind::DeviceProgrammer));
         LibFtdiD2xx driver;
-        TPRModule link(driver);
+        BoxLink link(driver);
         link.OpenLink();
         ASSERT_EQ(link.LinkStatus, 0);
 

@@ -19,8 +19,6 @@ namespace updater::usb
 namespace
 {
 
-using sim::BoxKind;
-
 struct SurveyRow
 {
     const char* name;

@@ -3,8 +3,8 @@
 // loaded, and without the library no box is found.
 #include "ProgramFolder.h"
 
+#include "link/BoxLink.h"
 #include "link/SystemDriver.h"
-#include "link/TPRModule.h"
 #include "link/VendorD2xx.h"
 
 #include <gtest/gtest.h>
@@ -49,10 +49,10 @@ TEST_F(Ftd2xxElsewhere, WithoutTheLibraryNoBoxIsFound)
     ASSERT_NE(driver, nullptr);
     EXPECT_EQ(driver->Name(), "no ftd2xx.dll");
 
-    TPRModule link(*driver);
+    BoxLink link(*driver);
     link.OpenLink();               // tries the three boxes
     EXPECT_EQ(link.LinkStatus, 2); // FT_DEVICE_NOT_FOUND
-    EXPECT_EQ(link.AdapterKind, kNoAdapter);
+    EXPECT_EQ(link.Box, BoxKind::None);
     EXPECT_EQ(link.LinkHandle, nullptr);
     EXPECT_EQ(LoadedPath("ftd2xx.dll"), "");
 }

@@ -59,14 +59,14 @@ void WriteFile(const char* name, const std::vector<std::uint8_t>& bytes)
               static_cast<std::streamsize>(bytes.size()));
 }
 
-sim::BoxKind BoxFromEnvironment()
+BoxKind BoxFromEnvironment()
 {
     const char* box = std::getenv("UPDATER_STANDIN_BOX");
     const std::string name = box ? box : "programmer";
-    if (name == "none") return sim::BoxKind::None;
-    if (name == "telemetry") return sim::BoxKind::TelemetryStation;
-    if (name == "serial") return sim::BoxKind::SerialLink;
-    return sim::BoxKind::DeviceProgrammer;
+    if (name == "none") return BoxKind::None;
+    if (name == "telemetry") return BoxKind::TelemetryStation;
+    if (name == "serial") return BoxKind::SerialLink;
+    return BoxKind::DeviceProgrammer;
 }
 
 sim::SimBox& Box()

@@ -81,8 +81,8 @@ TEST(HeadlessRun, ARunIsExpectedOnlyWhenTheDeviceEndsUpHoldingTheImage)
     const BuiltInImages store;
     for (const auto& row : rows)
     {
-        const CaseResult r = RunCase(sim::BoxKind::SerialLink, SetupOf(row.typeCode),
-                                     row.expectFlash, store, row.prepare);
+        const CaseResult r = RunCase(BoxKind::SerialLink, SetupOf(row.typeCode), row.expectFlash,
+                                     store, row.prepare);
         EXPECT_EQ(r.result.rfind(row.resultStart, 0), 0u) << row.what << ": " << r.result;
         EXPECT_EQ(r.asExpected, row.asExpected) << row.what;
     }
@@ -91,8 +91,8 @@ TEST(HeadlessRun, ARunIsExpectedOnlyWhenTheDeviceEndsUpHoldingTheImage)
 TEST(HeadlessRun, WireTimedFiguresGrowWithTheWork)
 {
     const BuiltInImages store;
-    const CaseResult refused = RunCase(sim::BoxKind::DeviceProgrammer, SetupOf(33), false, store);
-    const CaseResult flashed = RunCase(sim::BoxKind::DeviceProgrammer, SetupOf(1), true, store);
+    const CaseResult refused = RunCase(BoxKind::DeviceProgrammer, SetupOf(33), false, store);
+    const CaseResult flashed = RunCase(BoxKind::DeviceProgrammer, SetupOf(1), true, store);
     ASSERT_TRUE(refused.asExpected && flashed.asExpected);
     EXPECT_GT(flashed.exchanges, 100 * refused.exchanges);
     EXPECT_GT(flashed.wireBytes, 100 * refused.wireBytes);
@@ -137,7 +137,7 @@ TEST(HeadlessRun, OptionsSelectABoxAndATypeOrSayWhatIsWrong)
     std::string error;
     const auto options = ParseHeadlessOptions({"--box", "serial", "--type", "0x11"}, error);
     ASSERT_TRUE(options);
-    EXPECT_EQ(options->box, sim::BoxKind::SerialLink);
+    EXPECT_EQ(options->box, BoxKind::SerialLink);
     EXPECT_EQ(options->typeCode, 17);
 }
 

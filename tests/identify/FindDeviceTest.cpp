@@ -1,9 +1,9 @@
 // "Find Device" end to end on the simulated bench.
-#include "identify/CheckDevice.h"
+#include "identify/FindDevice.h"
+#include "fixture/SimulatedUpdater.h"
 #include "identify/DeviceCoding.h"
 #include "identify/DeviceTypeTable.h"
 #include "tools/DemoFirmware.h"
-#include "workbench/SimulatedUpdater.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@ namespace updater
 namespace
 {
 
-using sim::BoxKind;
 using sim::DeviceSetup;
 using sim::Exchange;
 using ::testing::ElementsAreArray;
@@ -94,18 +93,18 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.name;
 }
 
-class CheckDeviceTest : public ::testing::TestWithParam<Case>
+class FindDeviceTest : public ::testing::TestWithParam<Case>
 {
 };
 
-TEST_P(CheckDeviceTest, Run)
+TEST_P(FindDeviceTest, Run)
 {
     const Case& c = GetParam();
     SimulatedUpdater b(c.box, c.device);
     ASSERT_TRUE(b.Start());
     if (c.arrange) c.arrange(b);
     b.ui.calls.clear();
-    CheckDevice(b.f);
+    FindDevice(b.f);
 
     EXPECT_THAT(b.ui.messages, ElementsAreArray(c.messages));
     EXPECT_EQ(b.f.AbortFlag, c.abortFlag);
@@ -141,7 +140,7 @@ const auto kShort = [](Exchange& ex) { ex.reply.resize(2); };
 const auto kLetters = [](Exchange& ex) { ex.reply[0] = 'r'; };
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CheckDeviceTest,
+    Cases, FindDeviceTest,
     ::testing::Values(
         Case{"Receiver",
              Device(1),
@@ -402,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
 // place of 108), and that image would be written and read back against itself; or a row-less
 // code, and the device would be refused as one the updater does not support. Every flip of
 // every row's type byte is a read error instead, before anything is written.
-TEST(CheckDevice, EveryFlippedBitOfTheTypeByteIsARefusedReadNeverAnotherRow)
+TEST(FindDevice, EveryFlippedBitOfTheTypeByteIsARefusedReadNeverAnotherRow)
 {
     for (const auto& row : DeviceTypeRows())
         for (int bit = 0; bit < 8; ++bit)
@@ -414,7 +413,7 @@ TEST(CheckDevice, EveryFlippedBitOfTheTypeByteIsARefusedReadNeverAnotherRow)
             {
                 if (ex.index == 2) ex.reply.at(2) ^= static_cast<std::uint8_t>(1 << bit);
             };
-            CheckDevice(b.f);
+            FindDevice(b.f);
             EXPECT_THAT(b.ui.messages, ElementsAreArray({kReadError}));
             EXPECT_THAT(b.ui.ShownButtons(), ::testing::Not(::testing::Contains(1)));
         }
@@ -425,7 +424,7 @@ TEST(CheckDevice, EveryFlippedBitOfTheTypeByteIsARefusedReadNeverAnotherRow)
 // turns an expander on 1.7 into one on a later version, whose low range would be skipped. Each
 // such pair, in either read, is a read error at the confirming read, also where the type byte
 // turns into one without a row.
-TEST(CheckDevice, CompensatingBitErrorsInOneReplyAreRefusedNeverAnotherDevice)
+TEST(FindDevice, CompensatingBitErrorsInOneReplyAreRefusedNeverAnotherDevice)
 {
     for (const auto& row : DeviceTypeRows())
         for (int bit = 0; bit < 8; ++bit)
@@ -447,21 +446,21 @@ TEST(CheckDevice, CompensatingBitErrorsInOneReplyAreRefusedNeverAnotherDevice)
                     ex.reply.at(target) ^= mask;
                     ex.reply.at(checksum) ^= mask;
                 };
-                CheckDevice(b.f);
+                FindDevice(b.f);
                 EXPECT_THAT(b.ui.messages, ElementsAreArray({kReadError})) << exchange;
                 EXPECT_THAT(b.ui.ShownButtons(), ::testing::Not(::testing::Contains(1)));
             }
         }
 }
 
-TEST(CheckDevice, ShowsPictureNameAndReadsTheImageVersionByHardwareCode)
+TEST(FindDevice, ShowsPictureNameAndReadsTheImageVersionByHardwareCode)
 {
     // Hardware code 14 or less: the image version is image byte 34; above 14, the last but one.
     for (std::uint8_t hw : {14, 15})
     {
         SimulatedUpdater b(BoxKind::DeviceProgrammer, Device(12, V21, hw));
         ASSERT_TRUE(b.Start());
-        CheckDevice(b.f);
+        FindDevice(b.f);
         ASSERT_EQ(b.f.AbortFlag, 0);
         const std::size_t at = hw <= 14 ? 34 : 8190;
         EXPECT_EQ(b.f.ImageVersion, DecodeDeviceByte(b.f.ImageData.at(at))) << int(hw);
@@ -470,37 +469,37 @@ TEST(CheckDevice, ShowsPictureNameAndReadsTheImageVersionByHardwareCode)
     }
     SimulatedUpdater b(BoxKind::DeviceProgrammer, Device(7));
     ASSERT_TRUE(b.Start());
-    CheckDevice(b.f);
+    FindDevice(b.f);
     EXPECT_EQ(b.ui.picture, 102);
     EXPECT_EQ(b.ui.deviceName, "8 channel KA receiver");
     EXPECT_EQ(b.f.DeviceType, 100);
-    EXPECT_EQ(b.f.ImageLength, 4096);
+    EXPECT_EQ(b.f.ImageWords, 4096);
 }
 
-TEST(CheckDevice, AnUnknownTypeKeepsThePreviousNameAndLength)
+TEST(FindDevice, AnUnknownTypeKeepsThePreviousNameAndLength)
 {
     SimulatedUpdater b(BoxKind::DeviceProgrammer, Device(17, 0x37, 15));
     ASSERT_TRUE(b.Start());
-    CheckDevice(b.f);
+    FindDevice(b.f);
     workbench::Connect(b.box, Device(15));
     b.f.AbortFlag = 0;
-    CheckDevice(b.f);
+    FindDevice(b.f);
     EXPECT_EQ(b.f.DeviceType, 0);
     EXPECT_EQ(b.f.PictureId, 100);
     EXPECT_EQ(b.f.DeviceDisplayName, "ZV3");
-    EXPECT_EQ(b.f.ImageLength, 8192);
+    EXPECT_EQ(b.f.ImageWords, 8192);
 }
 
-TEST(CheckDevice, NotSupportedSetsAbortFlagBeforeItsMessageTheOthersAfter)
+TEST(FindDevice, NotSupportedSetsAbortFlagBeforeItsMessageTheOthersAfter)
 {
     SimulatedUpdater unknown(BoxKind::DeviceProgrammer, Device(15));
     ASSERT_TRUE(unknown.Start());
-    CheckDevice(unknown.f);
+    FindDevice(unknown.f);
     EXPECT_THAT(unknown.ui.abortFlagAtMessage, ElementsAreArray({-1}));
 
     SimulatedUpdater rf(BoxKind::DeviceProgrammer, Device(1, V21, 10, 31, 9));
     ASSERT_TRUE(rf.Start());
-    CheckDevice(rf.f);
+    FindDevice(rf.f);
     EXPECT_THAT(rf.ui.abortFlagAtMessage, ElementsAreArray({0}));
 }
 

@@ -1,12 +1,12 @@
 // The updater's one window: a fixed-size dialog with the device picture, the device and status
 // lines, a row of four buttons (one click handler taking the index) and a progress bar. It
-// implements the controls the procedures below it use, and forwards its events to UpdaterForm.
+// implements the controls the procedures below it use, and forwards its events to UpdaterActions.
 #pragma once
 
+#include "actions/UpdaterActions.h"
 #include "frontend/FlashProgressBar.h"
-#include "frontend/UpdaterForm.h"
 #include "images/ImageStore.h"
-#include "link/TPRModule.h"
+#include "link/BoxLink.h"
 
 #include <QDialog>
 #include <array>
@@ -18,12 +18,13 @@ class QPushButton;
 namespace updater
 {
 
-class frmStart : public QDialog, public Controls
+// frmStart in the system's documents.
+class UpdaterWindow : public QDialog, public Controls
 {
     Q_OBJECT
 public:
-    frmStart(D2xx& driver, const ImageStore& store, QWidget* parent = nullptr);
-    ~frmStart() override;
+    UpdaterWindow(D2xx& driver, const ImageStore& store, QWidget* parent = nullptr);
+    ~UpdaterWindow() override;
 
     // Runs the start-up; shows the window in its idle state, or returns false when no box
     // opened (the "Hardware Not Present" message has been shown) and the program should end.
@@ -47,10 +48,10 @@ public:
     double WaitingSeconds() const override { return waitingSeconds_; }
 
     // For tests and the bench.
-    UpdaterForm& Form() { return form_; }
-    TPRModule& Link() { return link_; }
+    UpdaterActions& Form() { return form_; }
+    BoxLink& Link() { return link_; }
     QPushButton* Button(int index) const { return buttons_.at(index); }
-    QLabel* Picture1() const { return picture_; }
+    QLabel* DevicePicture() const { return picture_; } // Picture1 in the documents
     QLabel* StatusText() const { return status_; }
     QLabel* DeviceName() const { return deviceName_; }
     FlashProgressBar* ProgressBar() const { return progress_; }
@@ -81,7 +82,7 @@ private:
     double TextScale() const;
     // Places the controls for the window's font (see TextScale()).
     void Arrange();
-    void Button_Click(int index);
+    void Press(int index); // Button_Click in the documents
     // Brings the keyboard focus and the screen reader up to date with what the window shows.
     // The focus goes to the progress bar while it is shown, to the status line while a device is
     // identified ("Checking Device..."), otherwise to the button that comes
@@ -113,8 +114,8 @@ private:
     // Runs `box` until the user answers it, counting the time as waiting.
     void WaitFor(QDialog& box);
 
-    TPRModule link_;
-    UpdaterForm form_;
+    BoxLink link_;
+    UpdaterActions form_;
     const ImageStore& store_;
     QLabel* picture_ = nullptr;
     QLabel* deviceName_ = nullptr;

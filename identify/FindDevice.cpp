@@ -1,4 +1,4 @@
-#include "identify/CheckDevice.h"
+#include "identify/FindDevice.h"
 
 #include "identify/DeviceCoding.h"
 #include "identify/DeviceTypeTable.h"
@@ -18,7 +18,7 @@ constexpr std::uint8_t kNoFlashableCpu = 13;
 constexpr std::uint8_t kTopVersionKept = 14;
 
 // Decodes reply positions from..to of RxBuffer in place.
-void DecodeReply(TPRModule& link, int from, int to)
+void DecodeReply(BoxLink& link, int from, int to)
 {
     for (int p = from; p <= to; ++p) link.RxBuffer.at(p - 1) = DecodeDeviceByte(link.Rx(p));
 }
@@ -74,7 +74,7 @@ int ReplyDataBytes(std::uint8_t typeCode)
 // Collects reply positions after those already in RxBuffer, up to and including position
 // `last`, and puts the whole reply back together in RxBuffer. False when the rest does not
 // arrive.
-bool CollectUpTo(TPRModule& link, int last)
+bool CollectUpTo(BoxLink& link, int last)
 {
     const auto first = link.RxBuffer;
     const int have = link.RxExpected;
@@ -107,7 +107,7 @@ bool Purge(FormState& f)
 bool ConfirmRead(FormState& f, std::int32_t address, int readBytes, int compareBytes)
 {
     const auto first = f.Link.RxBuffer; // the first reply, before the second overwrites it
-    TPRModule& link = f.Link;
+    BoxLink& link = f.Link;
     AssignRequest(link, "RM", address);
     if (!Exchange(link, readBytes) ||
         !std::equal(first.begin(), first.begin() + compareBytes, link.RxBuffer.begin()))
@@ -166,7 +166,7 @@ bool AcceptedRfPair(std::uint8_t major, std::uint8_t minor)
            (major == 31 && minor == 207);
 }
 
-void CheckDevice(FormState& f)
+void FindDevice(FormState& f)
 {
     Identification id;
     Identify(f, id);
@@ -177,7 +177,7 @@ namespace
 {
 void Identify(FormState& f, Identification& id)
 {
-    TPRModule& link = f.Link;
+    BoxLink& link = f.Link;
     if (!Purge(f)) return UsbFailure(f);
     f.Ui.SetStatusText("Checking Device...");
 
@@ -223,14 +223,14 @@ void Identify(FormState& f, Identification& id)
         f.DeviceDisplayName = row->displayName;
         f.DeviceType = row->deviceType;
         f.PictureId = row->pictureId;
-        f.ImageLength = row->imageLength;
+        f.ImageWords = row->imageWords;
     }
 
     // Top read: these devices keep their installed version at the top of the image area. All
     // of them have byte-addressed loaders: 16 data bytes, the checksum at position 19.
     if (row && row->topRead)
     {
-        const std::int32_t top = 2 * f.ImageLength - 16;
+        const std::int32_t top = 2 * f.ImageWords - 16;
         AssignRequest(link, "RM", top);
         if (!Exchange(link, 19)) return Refuse(f, id, ReadError);
         if (!link.RxStartsWith("RM") || !ReplyChecksumOk(link, top, 16))
@@ -278,7 +278,7 @@ void Identify(FormState& f, Identification& id)
     UnscrambleImage(f);
     if (f.AbortFlag != 0) return Refuse(f, id, NotSupported);
     const std::size_t versionIndex =
-        f.HardwareCode <= 14 ? 34 : 2 * static_cast<std::size_t>(f.ImageLength) - 2;
+        f.HardwareCode <= 14 ? 34 : 2 * static_cast<std::size_t>(f.ImageWords) - 2;
     if (versionIndex >= f.ImageData.size()) return Refuse(f, id, NotSupported);
     f.ImageVersion = DecodeDeviceByte(f.ImageData[versionIndex]);
     id.imageVersion = true;

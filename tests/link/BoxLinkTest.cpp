@@ -1,8 +1,8 @@
 // The programmer link on the simulated box: how each box is found and configured, how replies
 // are collected, the Serial Link's echo, and closing.
-#include "link/TPRModule.h"
+#include "link/BoxLink.h"
+#include "fixture/SimulatedUpdater.h"
 #include "sim/SimBox.h"
-#include "workbench/SimulatedUpdater.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@ namespace updater
 namespace
 {
 
-using sim::BoxKind;
 using sim::Hex;
 using sim::SimBox;
 using ::testing::ElementsAre;
@@ -38,7 +37,7 @@ std::vector<std::string> CallLines(const SimBox& box)
 struct OpenCase
 {
     BoxKind kind;
-    std::uint8_t adapterKind;
+    int opened; // the kind the link says it opened, as the number the documents give it
     std::vector<std::string> calls;
     std::vector<int> cbus2;
 };
@@ -51,11 +50,11 @@ TEST_P(OpenLinkTest, FindsAndConfiguresEachBoxWithItsExactCalls)
 {
     const auto& c = GetParam();
     SimBox box(c.kind);
-    TPRModule link(box);
+    BoxLink link(box);
     link.OpenLink();
 
     EXPECT_EQ(link.LinkStatus, 0);
-    EXPECT_EQ(link.AdapterKind, c.adapterKind);
+    EXPECT_EQ(static_cast<int>(link.Box), c.opened);
     EXPECT_NE(link.LinkHandle, nullptr);
     EXPECT_THAT(CallLines(box), ElementsAreArray(c.calls));
     std::vector<int> levels;
@@ -102,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OpenLink, WithNoBoxTriesTheThreeDescriptionsAndTouchesNothingElse)
 {
     SimBox box(BoxKind::None);
-    TPRModule link(box);
+    BoxLink link(box);
     link.OpenLink();
-    EXPECT_EQ(link.AdapterKind, 0);
+    EXPECT_EQ(link.Box, BoxKind::None);
     EXPECT_EQ(link.LinkStatus, FT_DEVICE_NOT_FOUND);
     EXPECT_EQ(link.LinkHandle, nullptr);
     EXPECT_THAT(CallLines(box), ElementsAre("OpenEx(Talvora Device Programmer,2)",
@@ -124,11 +123,11 @@ TEST(OpenLink, AConfigurationStepFailingClosesTheBox)
         SCOPED_TRACE(step);
         SimBox box(BoxKind::TelemetryStation);
         box.forced[step] = {FT_IO_ERROR, 1};
-        TPRModule link(box);
+        BoxLink link(box);
         link.OpenLink();
         EXPECT_EQ(link.LinkStatus, FT_IO_ERROR);
         EXPECT_EQ(link.LinkHandle, nullptr);
-        EXPECT_EQ(link.AdapterKind, kTelemetryStation);
+        EXPECT_EQ(link.Box, BoxKind::TelemetryStation);
         auto names = box.CallNames();
         ASSERT_GE(names.size(), 3u);
         EXPECT_EQ(names[names.size() - 1], "Close");
@@ -160,7 +159,7 @@ TEST(OpenLink, SecondCbusOrTimeoutStepFailingAlsoClosesTheBox)
             }
         } counting(BoxKind::DeviceProgrammer);
         counting.failOn = step;
-        TPRModule link3(counting);
+        BoxLink link3(counting);
         link3.OpenLink();
         EXPECT_EQ(link3.LinkStatus, FT_OTHER_ERROR);
         EXPECT_EQ(link3.LinkHandle, nullptr);
@@ -173,7 +172,7 @@ TEST(OpenLink, UsbParametersFailingIsIgnored)
 {
     SimBox box(BoxKind::DeviceProgrammer);
     box.forced["SetUSBParameters"] = {FT_NOT_SUPPORTED, 1};
-    TPRModule link(box);
+    BoxLink link(box);
     link.OpenLink();
     EXPECT_EQ(link.LinkStatus, 0);
     EXPECT_NE(link.LinkHandle, nullptr);
@@ -184,7 +183,7 @@ TEST(OpenLink, BytesWaitingInTheBoxAreDrainedAndIgnored)
 {
     SimBox box(BoxKind::DeviceProgrammer);
     box.waitingAtOpen = std::vector<std::uint8_t>(14, 0x55);
-    TPRModule link(box);
+    BoxLink link(box);
     link.OpenLink();
     EXPECT_EQ(link.LinkStatus, 0);
     EXPECT_EQ(box.Calls("Read")[0].bytes.size(), 10u);
@@ -203,7 +202,7 @@ protected:
         box.log.clear();
     }
     SimBox box{BoxKind::DeviceProgrammer};
-    TPRModule link{box};
+    BoxLink link{box};
     const std::vector<std::uint8_t> reply12{'R', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 };
 
@@ -268,9 +267,9 @@ TEST(SendFrame, ConsumesTheEchoOnTheSerialLinkOnly)
 {
     for (BoxKind kind : {BoxKind::DeviceProgrammer, BoxKind::TelemetryStation, BoxKind::SerialLink})
     {
-        SCOPED_TRACE(sim::BoxName(kind));
+        SCOPED_TRACE(BoxName(kind));
         SimBox box(kind);
-        TPRModule link(box);
+        BoxLink link(box);
         link.OpenLink();
         box.log.clear();
         link.AssignTx(std::string("RM\x20\x00", 4));
@@ -296,7 +295,7 @@ TEST(SendFrame, ConsumesTheEchoOnTheSerialLinkOnly)
 TEST(SendFrame, AFailedWriteOnTheSerialLinkIsReportedAndNotReadOver)
 {
     SimBox box(BoxKind::SerialLink);
-    TPRModule link(box);
+    BoxLink link(box);
     link.OpenLink();
     box.log.clear();
     box.Inject({'Q', 'R', 'V'}); // bytes that happen to be waiting
@@ -315,9 +314,9 @@ TEST(SendFrame, AShortWriteFailsTheSend)
     for (BoxKind kind : {BoxKind::DeviceProgrammer, BoxKind::SerialLink})
         for (std::uint32_t taken : {0u, 3u})
         {
-            SCOPED_TRACE(std::string(sim::BoxName(kind)) + ", " + std::to_string(taken));
+            SCOPED_TRACE(std::string(BoxName(kind)) + ", " + std::to_string(taken));
             SimBox box(kind);
-            TPRModule link(box);
+            BoxLink link(box);
             link.OpenLink();
             box.log.clear();
             box.writeCounts = {taken};
@@ -336,7 +335,7 @@ TEST(SendFrame, AShortWriteFailsTheSend)
 TEST(AssignTx, PadsWithSpacesAndTruncatesAt256)
 {
     SimBox box;
-    TPRModule link(box);
+    BoxLink link(box);
     link.TxBuffer.fill(0xAA);
     link.AssignTx(std::string("EX\0\x01", 4));
     EXPECT_EQ(Hex({link.TxBuffer.begin(), link.TxBuffer.begin() + 6}), "45 58 00 01 20 20");
@@ -358,7 +357,7 @@ TEST(AssignTx, PadsWithSpacesAndTruncatesAt256)
 TEST(CloseLink, DrivesCbus2HighThenClosesAndMakesNoCallWithoutAHandle)
 {
     SimBox box(BoxKind::DeviceProgrammer);
-    TPRModule link(box);
+    BoxLink link(box);
     link.CloseLink();
     EXPECT_TRUE(box.log.empty());
 
@@ -372,7 +371,7 @@ TEST(CloseLink, DrivesCbus2HighThenClosesAndMakesNoCallWithoutAHandle)
 TEST(CloseLink, AfterClosingNoOperationTouchesTheDriver)
 {
     SimBox box(BoxKind::SerialLink);
-    TPRModule link(box);
+    BoxLink link(box);
     link.OpenLink();
     link.CloseLink();
     box.log.clear();
@@ -392,7 +391,7 @@ TEST(CloseLink, AfterClosingNoOperationTouchesTheDriver)
 TEST(PurgeLink, PurgesBothQueues)
 {
     SimBox box(BoxKind::DeviceProgrammer);
-    TPRModule link(box);
+    BoxLink link(box);
     link.OpenLink();
     box.Inject({1, 2, 3});
     link.PurgeLink();

@@ -6,6 +6,7 @@
 // byte sent or received. Tx(p) and Rx(p) give access by position.
 #pragma once
 
+#include "link/BoxKind.h"
 #include "link/D2xx.h"
 #include "link/SupportLog.h"
 
@@ -18,23 +19,6 @@
 
 namespace updater
 {
-
-// The three interface boxes, by the USB product description each one reports.
-enum AdapterKinds : std::uint8_t
-{
-    kNoAdapter = 0,
-    kDeviceProgrammer = 1,
-    kTelemetryStation = 2,
-    kSerialLink = 3,
-};
-constexpr const char* kAdapterDescriptions[] = {
-    "",
-    "Talvora Device Programmer",
-    "Talvora Telemetry Station",
-    "Talvora Serial Link",
-};
-// The kind of box a USB product string names, or kNoAdapter.
-std::uint8_t BoxKindOf(const std::optional<std::string>& product);
 
 // Status of a read that did not collect the whole reply.
 constexpr std::int32_t kReplyIncomplete = 8;
@@ -55,30 +39,31 @@ struct LinkFailure
 
 constexpr std::size_t kLinkBufferSize = 256;
 
-// Which boxes OpenLink may open: one kind only (kNoAdapter: the three in order), and only the
+// Which boxes OpenLink may open: one kind only (None: the three in order), and only the
 // one with this serial number (empty: any).
 struct BoxChoice
 {
-    std::uint8_t kind = kNoAdapter;
+    BoxKind kind = BoxKind::None;
     std::string serial;
 };
 
 // One box OpenLink asked a driver for, and the driver's answer.
 struct OpenAttempt
 {
-    std::uint8_t kind = kNoAdapter;
+    BoxKind kind = BoxKind::None;
     std::string driver;
     std::int32_t status = 0;
 };
 
-class TPRModule
+// TPRModule in the system's documents.
+class BoxLink
 {
 public:
-    explicit TPRModule(D2xx& driver) : driver_(driver) { TxBuffer.fill(' '), RxBuffer.fill(' '); }
+    explicit BoxLink(D2xx& driver) : driver_(driver) { TxBuffer.fill(' '), RxBuffer.fill(' '); }
 
     FtHandle LinkHandle = nullptr;
     std::int32_t LinkStatus = 0;
-    std::uint8_t AdapterKind = kNoAdapter;
+    BoxKind Box = BoxKind::None; // the box opened
     std::array<std::uint8_t, kLinkBufferSize> TxBuffer{};
     std::int32_t TxLength = 0;
     std::array<std::uint8_t, kLinkBufferSize> RxBuffer{};

@@ -1,4 +1,4 @@
-#include "link/TPRModule.h"
+#include "link/BoxLink.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,39 +13,32 @@ constexpr std::uint32_t kFirstDrainTimeoutMs = 100;
 constexpr std::uint32_t kReadTimeoutMs = 250;
 } // namespace
 
-std::uint8_t BoxKindOf(const std::optional<std::string>& product)
-{
-    for (std::uint8_t kind = kDeviceProgrammer; kind <= kSerialLink; ++kind)
-        if (product && *product == kAdapterDescriptions[kind]) return kind;
-    return kNoAdapter;
-}
-
-void TPRModule::OpenLink()
+void BoxLink::OpenLink()
 {
     // Each driver the system has tries the three boxes in turn, until one of them opens.
     OpenAttempts.clear();
     LinkStatus = FT_DEVICE_NOT_FOUND;
     do
     {
-        for (std::uint8_t kind = kDeviceProgrammer; kind <= kSerialLink; ++kind)
+        for (const BoxKind kind : kBoxKinds)
         {
-            if (Choice.kind != kNoAdapter && kind != Choice.kind) continue;
+            if (Choice.kind != BoxKind::None && kind != Choice.kind) continue;
             LinkStatus = static_cast<std::int32_t>(
-                Choice.serial.empty() ? driver_.OpenEx(kAdapterDescriptions[kind],
-                                                       FT_OPEN_BY_DESCRIPTION, &LinkHandle)
-                                      : driver_.OpenBySerial(kAdapterDescriptions[kind],
-                                                             Choice.serial.c_str(), &LinkHandle));
+                Choice.serial.empty()
+                    ? driver_.OpenEx(BoxDescription(kind), FT_OPEN_BY_DESCRIPTION, &LinkHandle)
+                    : driver_.OpenBySerial(BoxDescription(kind), Choice.serial.c_str(),
+                                           &LinkHandle));
             OpenAttempts.push_back({kind, driver_.Name(), LinkStatus});
             if (LinkStatus == 0)
             {
-                AdapterKind = kind;
+                Box = kind;
                 break;
             }
         }
     } while (LinkStatus != 0 && driver_.NextDriver());
     if (LinkStatus != 0)
     {
-        AdapterKind = kNoAdapter;
+        Box = BoxKind::None;
         return;
     }
     closed_ = false;
@@ -60,15 +53,15 @@ void TPRModule::OpenLink()
     LinkStatus = 0;
 }
 
-bool TPRModule::Step(FtStatus status)
+bool BoxLink::Step(FtStatus status)
 {
     LinkStatus = static_cast<std::int32_t>(status);
     return status == FT_OK;
 }
 
-bool TPRModule::Configure()
+bool BoxLink::Configure()
 {
-    const bool handshakeBox = AdapterKind == kDeviceProgrammer || AdapterKind == kTelemetryStation;
+    const bool handshakeBox = Box == BoxKind::DeviceProgrammer || Box == BoxKind::TelemetryStation;
     // CBUS2 an output driven high (upper nibble: direction, lower nibble: level).
     if (handshakeBox && !Step(driver_.SetBitMode(LinkHandle, 0x44, FT_BITMODE_CBUS_BITBANG)))
         return false;
@@ -91,7 +84,7 @@ bool TPRModule::Configure()
     return true;
 }
 
-void TPRModule::CloseLink()
+void BoxLink::CloseLink()
 {
     if (LinkHandle == nullptr || closed_) return;
     LinkStatus = static_cast<std::int32_t>(
@@ -100,7 +93,7 @@ void TPRModule::CloseLink()
     closed_ = true;
 }
 
-void TPRModule::SendFrame()
+void BoxLink::SendFrame()
 {
     if (closed_)
     {
@@ -123,7 +116,7 @@ void TPRModule::SendFrame()
     // The Serial Link hands every byte sent back on its receive side; consume that echo so the
     // caller's read sees only the device's reply. A write that failed has nothing to echo, and
     // its failure must stand rather than be replaced by whatever bytes happen to be waiting.
-    if (AdapterKind == kSerialLink)
+    if (Box == BoxKind::SerialLink)
     {
         RxExpected = TxLength;
         ReadExact();
@@ -131,7 +124,7 @@ void TPRModule::SendFrame()
     }
 }
 
-std::string TPRModule::DescribeFailure() const
+std::string BoxLink::DescribeFailure() const
 {
     const LinkFailure& f = LastFailure;
     char text[160];
@@ -150,7 +143,7 @@ std::string TPRModule::DescribeFailure() const
     return text;
 }
 
-void TPRModule::ReadExact()
+void BoxLink::ReadExact()
 {
     RxTimedOut = 0;
     RxFailed = 0;
@@ -197,17 +190,17 @@ void TPRModule::ReadExact()
         LastFailure = {"Read", lastStatus, RxCount + (RxFailed != 0 ? lastRead : 0), expected};
 }
 
-void TPRModule::PurgeLink()
+void BoxLink::PurgeLink()
 {
     Purge(FT_PURGE_RX | FT_PURGE_TX);
 }
 
-void TPRModule::DiscardReceived()
+void BoxLink::DiscardReceived()
 {
     Purge(FT_PURGE_RX);
 }
 
-void TPRModule::Purge(std::uint32_t mask)
+void BoxLink::Purge(std::uint32_t mask)
 {
     if (closed_)
     {
@@ -217,14 +210,14 @@ void TPRModule::Purge(std::uint32_t mask)
     LinkStatus = static_cast<std::int32_t>(driver_.Purge(LinkHandle, mask));
 }
 
-void TPRModule::AssignTx(std::string_view leading)
+void BoxLink::AssignTx(std::string_view leading)
 {
     TxBuffer.fill(' ');
     // std::copy_n rather than memcpy: an empty view may carry no pointer at all.
     std::copy_n(leading.begin(), std::min(leading.size(), TxBuffer.size()), TxBuffer.begin());
 }
 
-bool TPRModule::RxStartsWith(std::string_view letters) const
+bool BoxLink::RxStartsWith(std::string_view letters) const
 {
     return letters.size() <= RxBuffer.size() &&
            std::equal(letters.begin(), letters.end(), RxBuffer.begin(),

@@ -1,4 +1,4 @@
-#include "frontend/frmStart.h"
+#include "frontend/UpdaterWindow.h"
 
 #include "frontend/FlashProgressBar.h"
 
@@ -150,19 +150,19 @@ void FitText(QLabel* label, const QString& text)
 }
 } // namespace
 
-QRect frmStart::FromTwips(int left, int top, int width, int height)
+QRect UpdaterWindow::FromTwips(int left, int top, int width, int height)
 {
     auto px = [](int twips)
     { return static_cast<int>(std::lround(twips / double(kTwipsPerPixel))); };
     return QRect(px(left), px(top), px(width), px(height));
 }
 
-QRect frmStart::FromTwips(const int (&twips)[4])
+QRect UpdaterWindow::FromTwips(const int (&twips)[4])
 {
     return FromTwips(twips[0], twips[1], twips[2], twips[3]);
 }
 
-double frmStart::TextScale() const
+double UpdaterWindow::TextScale() const
 {
     const QFontMetricsF metrics(font());
     // The two text lines: one line of the window's font high, and the prompt (the widest line
@@ -189,7 +189,7 @@ double frmStart::TextScale() const
     return scale;
 }
 
-void frmStart::Arrange()
+void UpdaterWindow::Arrange()
 {
     const double scale = TextScale();
     const QRect client = FromTwips(0, 0, kClientTwips[0], kClientTwips[1]);
@@ -217,7 +217,7 @@ void frmStart::Arrange()
     progress_->setGeometry(place(kProgressTwips));
 }
 
-void frmStart::changeEvent(QEvent* event)
+void UpdaterWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() != QEvent::FontChange || !progress_) return;
@@ -228,15 +228,15 @@ void frmStart::changeEvent(QEvent* event)
     FitText(status_, status_->text());
 }
 
-frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
+UpdaterWindow::UpdaterWindow(D2xx& driver, const ImageStore& store, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       link_(driver), form_(link_, *this, store), store_(store)
 {
-    setObjectName("frmStart");
+    setObjectName("UpdaterWindow");
     form_.Report = &std::cerr;
     picture_ = new QLabel(this);
-    picture_->setObjectName("Picture1");
+    picture_->setObjectName("DevicePicture");
     picture_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picture_->setLineWidth(2);
     picture_->setAlignment(Qt::AlignCenter);
@@ -258,7 +258,7 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
         auto* button = new QPushButton(kButtons[i].caption, this);
         button->setObjectName(QString("Button%1").arg(i));
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, i] { Button_Click(i); });
+        connect(button, &QPushButton::clicked, this, [this, i] { Press(i); });
         buttons_[i] = button;
     }
 
@@ -285,9 +285,9 @@ frmStart::frmStart(D2xx& driver, const ImageStore& store, QWidget* parent)
     setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
-frmStart::~frmStart() = default;
+UpdaterWindow::~UpdaterWindow() = default;
 
-QIcon frmStart::WindowIcon(const ImageStore& store)
+QIcon UpdaterWindow::WindowIcon(const ImageStore& store)
 {
     // The 32 x 32 image doubled pixel by pixel serves the title bar and task switcher at scale
     // factors up to 4, where a 32-pixel source would otherwise be blurred up by the desktop.
@@ -298,7 +298,7 @@ QIcon frmStart::WindowIcon(const ImageStore& store)
     return icon;
 }
 
-bool frmStart::Start()
+bool UpdaterWindow::Start()
 {
     // What a helper needs to know of the system before anything else.
     LogLine(link_.Log(), "system: %s, %s, %s %s %s, Qt %s",
@@ -307,7 +307,7 @@ bool frmStart::Start()
             QSysInfo::kernelType().toUtf8().constData(),
             QSysInfo::kernelVersion().toUtf8().constData(),
             QSysInfo::currentCpuArchitecture().toUtf8().constData(), qVersion());
-    if (!form_.Form_Load()) return false;
+    if (!form_.StartUp()) return false;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
     {
         QRect frame = geometry();
@@ -316,13 +316,13 @@ bool frmStart::Start()
     }
     show();
     if (QWindow* window = windowHandle())
-        connect(window, &QWindow::screenChanged, this, &frmStart::RenderPicture);
+        connect(window, &QWindow::screenChanged, this, &UpdaterWindow::RenderPicture);
     RenderPicture();
     Present();
     return true;
 }
 
-void frmStart::Button_Click(int index)
+void UpdaterWindow::Press(int index)
 {
     if (unloaded_ || form_.Busy()) return;
     // The first status of "Find Device" and "Flash Device" ("Checking Device...", "Flashing
@@ -330,7 +330,7 @@ void frmStart::Button_Click(int index)
     // before it ends. The other two buttons' changes are presented when they are complete.
     presentAtNextStatus_ = index == kFindDevice || index == kFlashDevice;
     identifying_ = index == kFindDevice;
-    form_.Button_Click(index);
+    form_.Press(index);
     presentAtNextStatus_ = false;
     identifying_ = false;
     if (unloaded_)
@@ -342,14 +342,14 @@ void frmStart::Button_Click(int index)
     Present();
 }
 
-QString frmStart::Announcement(const QWidget* speaker) const
+QString UpdaterWindow::Announcement(const QWidget* speaker) const
 {
     const QString device = deviceName_->text(), status = status_->text();
     if (speaker == status_) return device; // the status line's name is the status itself
     return device.isEmpty() ? status : device + ". " + status;
 }
 
-void frmStart::Present()
+void UpdaterWindow::Present()
 {
     if (!stale_ || unloaded_ || !isVisible()) return;
     stale_ = false;
@@ -384,12 +384,12 @@ void frmStart::Present()
     if (previous == status_) status_->setAccessibleDescription(kStatusHelp);
 }
 
-void frmStart::Silence()
+void UpdaterWindow::Silence()
 {
     if (speaker_) speaker_->setAccessibleDescription(speaker_ == progress_ ? kProgressHelp : "");
 }
 
-void frmStart::LeadScreenReader()
+void UpdaterWindow::LeadScreenReader()
 {
     if (!QAccessible::isActive()) return;
     QEventLoop lead;
@@ -397,20 +397,20 @@ void frmStart::LeadScreenReader()
     lead.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-void frmStart::ReleaseFocus(QWidget* widget)
+void UpdaterWindow::ReleaseFocus(QWidget* widget)
 {
     if (widget->hasFocus() || focusWidget() == widget) widget->clearFocus();
 }
 
-void frmStart::Unload()
+void UpdaterWindow::Unload()
 {
     if (unloaded_) return;
     unloaded_ = true;
     hide();
-    form_.Form_Unload();
+    form_.ShutDown();
 }
 
-void frmStart::closeEvent(QCloseEvent* event)
+void UpdaterWindow::closeEvent(QCloseEvent* event)
 {
     if (unloaded_)
     {
@@ -433,7 +433,7 @@ void frmStart::closeEvent(QCloseEvent* event)
     if (!closedDuringAction_) emit Finished();
 }
 
-bool frmStart::ConfirmCloseDuringFlash()
+bool UpdaterWindow::ConfirmCloseDuringFlash()
 {
     askingToClose_ = true;
     QMessageBox box(QMessageBox::NoIcon, "Flash In Progress",
@@ -455,9 +455,9 @@ bool frmStart::ConfirmCloseDuringFlash()
 
 // Escape does not close the window: a running flash must not be ended by a stray key; the
 // window's close button is the way out.
-void frmStart::reject() {}
+void UpdaterWindow::reject() {}
 
-void frmStart::keyPressEvent(QKeyEvent* event)
+void UpdaterWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)
     {
@@ -477,14 +477,14 @@ void frmStart::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void frmStart::SetCaption(const std::string& text)
+void UpdaterWindow::SetCaption(const std::string& text)
 {
     setWindowTitle(QString::fromStdString(text));
 }
 // The status line's text is its accessible name (it is never empty once the window shows).
 // Screen readers do not speak a label's new name unless it has the focus, so Present() also
 // hands the line to the focused control's description.
-void frmStart::SetStatusText(const std::string& text)
+void UpdaterWindow::SetStatusText(const std::string& text)
 {
     FitText(status_, QString::fromStdString(text));
     stale_ = true;
@@ -497,7 +497,7 @@ void frmStart::SetStatusText(const std::string& text)
 }
 // The device line is empty while no device is identified, so its name is set here: it names
 // the device, or says that none is identified. The picture's description follows it.
-void frmStart::SetDeviceName(const std::string& text)
+void UpdaterWindow::SetDeviceName(const std::string& text)
 {
     const QString line = QString::fromStdString(text);
     FitText(deviceName_, line);
@@ -507,13 +507,13 @@ void frmStart::SetDeviceName(const std::string& text)
                                                       : "Picture of the " + line);
 }
 
-void frmStart::ShowPicture(int bitmapId)
+void UpdaterWindow::ShowPicture(int bitmapId)
 {
     shownPicture_ = bitmapId;
     RenderPicture();
 }
 
-void frmStart::RenderPicture()
+void UpdaterWindow::RenderPicture()
 {
     QPixmap pixmap = PixmapOf(store_.Bitmap(shownPicture_), "BMP");
     const qreal ratio = devicePixelRatioF();
@@ -526,13 +526,13 @@ void frmStart::RenderPicture()
     picture_->setPixmap(pixmap);
 }
 
-void frmStart::SetButtonVisible(int index, bool visible)
+void UpdaterWindow::SetButtonVisible(int index, bool visible)
 {
     if (!visible) ReleaseFocus(buttons_.at(index));
     stale_ = true;
     buttons_.at(index)->setVisible(visible);
 }
-void frmStart::SetButtonEnabled(int index, bool enabled)
+void UpdaterWindow::SetButtonEnabled(int index, bool enabled)
 {
     if (!enabled) ReleaseFocus(buttons_.at(index));
     stale_ = true;
@@ -540,30 +540,30 @@ void frmStart::SetButtonEnabled(int index, bool enabled)
 }
 // While a flash runs no button is shown, and the progress bar takes the focus: it is what the
 // user waits on, and a screen reader can read it.
-void frmStart::SetProgressVisible(bool visible)
+void UpdaterWindow::SetProgressVisible(bool visible)
 {
     if (!visible) ReleaseFocus(progress_);
     stale_ = true;
     progress_->setFocusPolicy(visible ? Qt::TabFocus : Qt::NoFocus);
     progress_->setVisible(visible);
 }
-void frmStart::SetProgressMaximum(int maximum)
+void UpdaterWindow::SetProgressMaximum(int maximum)
 {
     progress_->setMaximum(maximum);
 }
 
-void frmStart::SetProgressValue(float value)
+void UpdaterWindow::SetProgressValue(float value)
 {
     progress_->SetProgress(static_cast<int>(std::lround(value)));
 }
 
-void frmStart::MessageBox(const std::string& title, const std::string& text)
+void UpdaterWindow::MessageBox(const std::string& title, const std::string& text)
 {
     MessageBoxWithDetails(title, text, "");
 }
 
-void frmStart::MessageBoxWithDetails(const std::string& title, const std::string& text,
-                                     const std::string& details)
+void UpdaterWindow::MessageBoxWithDetails(const std::string& title, const std::string& text,
+                                          const std::string& details)
 {
     if (closedDuringAction_) return; // the user closed the window: nothing more to say
     LogLine(link_.Log(), "message: %s: %s", title.c_str(), text.c_str());
@@ -580,7 +580,7 @@ void frmStart::MessageBoxWithDetails(const std::string& title, const std::string
     WaitFor(box);
 }
 
-void frmStart::WaitFor(QDialog& box)
+void UpdaterWindow::WaitFor(QDialog& box)
 {
     const auto start = std::chrono::steady_clock::now();
     box.exec();
@@ -588,13 +588,13 @@ void frmStart::WaitFor(QDialog& box)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void frmStart::Yield()
+void UpdaterWindow::Yield()
 {
     Present();
     QCoreApplication::processEvents();
 }
 
-void frmStart::UnloadWindow()
+void UpdaterWindow::UnloadWindow()
 {
     Unload();
 }

@@ -12,6 +12,7 @@ namespace updater
 // The "IF" reply pairs (reply bytes 3 and 4) of the RF firmware this updater works with.
 bool AcceptedRfPair(std::uint8_t major, std::uint8_t minor);
 
-void CheckDevice(FormState& f);
+// CheckDevice in the system's documents.
+void FindDevice(FormState& f);
 
 } // namespace updater

@@ -1,5 +1,5 @@
 // The window's procedures, free of any toolkit: start-up, the four buttons, the idle state and
-// shut-down. The Qt window (frmStart) forwards its events here and implements the controls.
+// shut-down. The Qt window (UpdaterWindow) forwards its events here and implements the controls.
 //
 // States: Idle (picture 100, the prompt, "Find Device") -> Identifying -> Identified (device
 // picture, name and versions; "Flash Device" and "Abort Flash") -> Flashing (progress bar) ->
@@ -19,12 +19,14 @@ constexpr const char* kPromptText = "Put device in programming mode and click bu
 // "Talvora® Firmware Updater v5.8", from the program's version.
 std::string WindowCaption();
 
-class UpdaterForm
+// The procedures of the form frmStart in the system's documents, without the toolkit.
+class UpdaterActions
 {
 public:
-    UpdaterForm(TPRModule& link, Controls& ui, const ImageStore& store) : f(link, ui, store) {}
+    UpdaterActions(BoxLink& link, Controls& ui, const ImageStore& store) : state(link, ui, store) {}
 
-    FormState f;
+    // What the actions share: the link, the controls, the built-in data and what was found.
+    FormState state;
     // Where start-up says which driver opened the box, or what was seen on the bus when none
     // opened (the window: standard error). Null: nowhere.
     std::ostream* Report = nullptr;
@@ -33,11 +35,13 @@ public:
     // False when no interface box opened: the window has been unloaded and the "Hardware Not
     // Present" message shown, with details of what was seen on the bus (also written to
     // Report); the program ends. Report names the driver that opened the box.
-    bool Form_Load();
-    void Button_Click(int index);
+    bool StartUp(); // Form_Load in the system's documents
+    // Runs the action of button `index` (kFindDevice, ...): Button_Click in the documents.
+    void Press(int index);
     void ShowIdle();
-    // The window closes: close the link, without waiting for an action in progress.
-    void Form_Unload();
+    // The window closes: close the link, without waiting for an action in progress. Form_Unload
+    // in the documents.
+    void ShutDown();
 
     // True while a button's action runs.
     bool Busy() const { return busy_; }

@@ -1,0 +1,128 @@
+#include "actions/UpdaterActions.h"
+
+#include "Version.h"
+#include "advice/BoxAdvice.h"
+#include "identify/FindDevice.h"
+#include "protocol/Messages.h"
+#include "sequences/FlashDevice.h"
+
+#include <ostream>
+
+#include <chrono>
+
+namespace updater
+{
+
+std::string WindowCaption()
+{
+    return "Talvora\u00AE Firmware Updater v" + std::to_string(kVersionMajor) + "." +
+           std::to_string(kVersionMinor);
+}
+
+bool UpdaterActions::StartUp()
+{
+    state.PromptText = kPromptText;
+    state.Ui.SetStatusText(state.PromptText);
+    state.Ui.SetCaption(WindowCaption());
+    state.Link.OpenLink();
+    if (state.Link.Log().On())
+    {
+        // The driver, and the library it was loaded from where that tells more (Windows).
+        std::string driver = state.Link.Driver().Name();
+        if (const std::string version = state.Link.Driver().Version(); !version.empty())
+            driver += " " + version;
+        if (const std::string at = state.Link.Driver().Location(); !at.empty())
+            driver += " (" + at + ")";
+        LogLine(state.Link.Log(), "start: Updater v%d.%d, driver %s, box %s", kVersionMajor,
+                kVersionMinor, driver.c_str(),
+                state.Link.LinkStatus == 0 ? BoxDescription(state.Link.Box) : "none found");
+    }
+    if (state.Link.LinkStatus != 0)
+    {
+        // What was seen on the bus and why no box opened: in the report and in the message's
+        // details.
+        const std::string details = NoBoxDetails(state.Link);
+        if (Report)
+            *Report << "Updater: " << msg::kHardwareNotPresent << "\n" << details << std::flush;
+        state.Ui.UnloadWindow();
+        state.Ui.MessageBoxWithDetails(msg::kHardwareNotPresentTitle, msg::kHardwareNotPresent,
+                                       details);
+        return false;
+    }
+    if (Report) *Report << "Updater: " << OpenedBoxLine(state.Link) << std::endl;
+    state.Ui.SetProgressVisible(false);
+    state.Ui.ShowPicture(kIdlePicture);
+    state.Ui.SetButtonVisible(kFindDevice, true);
+    state.Ui.SetButtonVisible(kFlashDevice, false);
+    state.Ui.SetButtonVisible(kAbortFlash, false);
+    state.Ui.SetButtonVisible(kOkButton, false);
+    return true;
+}
+
+void UpdaterActions::Press(int index)
+{
+    busy_ = true;
+    state.AbortFlag = 0;
+    switch (index)
+    {
+    case kFindDevice:
+        FindDevice(state);
+        if (state.AbortFlag != 0) ShowIdle();
+        break;
+    case kFlashDevice:
+    {
+        flashing_ = true;
+        const auto start = std::chrono::steady_clock::now();
+        const double waitedBefore = state.Ui.WaitingSeconds();
+        state.BoxLostLogged = false;
+        const std::uint32_t frames = state.Link.FramesSent;
+        FlashDevice(state);
+        flashing_ = false;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double waited = state.Ui.WaitingSeconds() - waitedBefore;
+        LogLine(state.Link.Log(),
+                "flash end: %s, %u exchanges, %.2f s at work, %.2f s waiting for the user",
+                state.AbortFlag == 0    ? msg::kFlashComplete
+                : state.Link.IsClosed() ? "stopped, the window was closed"
+                                        : "failed",
+                state.Link.FramesSent - frames, took.count() - waited, waited);
+        if (state.AbortFlag != 0)
+        {
+            ShowIdle();
+            break;
+        }
+        state.Ui.SetButtonVisible(kOkButton, true);
+        state.Ui.SetButtonVisible(kFlashDevice, false);
+        state.Ui.SetButtonVisible(kAbortFlash, false);
+        state.Ui.SetProgressVisible(false);
+        state.Ui.SetStatusText(msg::kFlashComplete);
+        break;
+    }
+    case kAbortFlash:
+    case kOkButton:
+        ShowIdle();
+        break;
+    default:
+        break;
+    }
+    busy_ = false;
+}
+
+void UpdaterActions::ShowIdle()
+{
+    state.Ui.ShowPicture(kIdlePicture);
+    state.Ui.SetButtonVisible(kFindDevice, true);
+    state.Ui.SetButtonVisible(kFlashDevice, false);
+    state.Ui.SetButtonVisible(kAbortFlash, false);
+    state.Ui.SetButtonVisible(kOkButton, false);
+    state.Ui.SetProgressVisible(false);
+    state.Ui.SetStatusText(state.PromptText);
+    state.Ui.SetDeviceName("");
+}
+
+void UpdaterActions::ShutDown()
+{
+    state.Link.CloseLink();
+}
+
+} // namespace updater
