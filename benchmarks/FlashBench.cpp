@@ -10,6 +10,7 @@
 #include "protocol/BlockTransfer.h"
 #include "protocol/Messages.h"
 #include "sequences/ByteRange.h"
+#include "sequences/Plan.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -112,37 +113,40 @@ void RangeLoop(benchmark::State& state, const char* caseName, const char* label,
     ReportFlash(state, label, tally);
 }
 
-// The default family's lower range: word addresses 0 to 3071, 768 blocks.
+// The default family's lower range (word addresses 0 to 3071, 768 blocks), as its plan has it.
+void LowerRange(FormState& f)
+{
+    const AddressRange r = PlanOf(f).writes[1];
+    f.BlockStart = static_cast<std::int16_t>(r.first);
+    f.BlockEnd = LastBlock(r);
+    f.BlockOffset = ImageOffset(r);
+}
 void WriteLowerRange(FormState& f)
 {
-    f.BlockStart = 0;
-    f.BlockEnd = 3068;
-    f.BlockOffset = 0;
+    LowerRange(f);
     WriteBlocks(f);
 }
-
 void VerifyLowerRange(FormState& f)
 {
-    f.BlockStart = 0;
-    f.BlockEnd = 3068;
-    f.BlockOffset = 0;
+    LowerRange(f);
     VerifyBlocks(f);
 }
 
-// The single range of device type 106: bytes 3072 to 8191.
+// The single range of device type 106 (bytes 3072 to 8191), as its plan has it.
 void WriteSingleRange(FormState& f)
 {
+    const AddressRange r = PlanOf(f).writes[0];
     f.WriteFrameSize = 64;
-    f.BlockStart = 3072;
-    f.BlockEnd = 8128;
+    f.BlockStart = static_cast<std::int16_t>(r.first);
+    f.BlockEnd = LastWriteFrame(r);
     WriteByteRange(f);
 }
-
 void VerifySingleRange(FormState& f)
 {
+    const AddressRange r = PlanOf(f).writes[0];
     f.VerifyFrameSize = 16;
-    f.BlockStart = 3072;
-    f.BlockEnd = 8176;
+    f.BlockStart = static_cast<std::int16_t>(r.first);
+    f.BlockEnd = LastVerifyFrame(r);
     VerifyByteRange(f);
 }
 

@@ -23,11 +23,6 @@ void DecodeReply(BoxLink& link, int from, int to)
     for (int p = from; p <= to; ++p) link.RxBuffer.at(p - 1) = DecodeDeviceByte(link.Rx(p));
 }
 
-bool SkipsRfQuery(std::uint8_t typeCode)
-{
-    return typeCode >= 32 && typeCode <= 34;
-}
-
 // Failures. Each shows one message; the caller then returns the window to idle whenever
 // AbortFlag is non-zero.
 void UsbFailure(FormState& f) // the link is gone: close the window, the program ends
@@ -68,7 +63,7 @@ int ReplyDataBytes(std::uint8_t typeCode)
 {
     const auto row = FindDeviceType(typeCode);
     if (!row) return 0;
-    return IsByteAddressed(FamilyOf(row->deviceType)) ? 16 : 8;
+    return Family(row->family).byteAddressed ? 16 : 8;
 }
 
 // Collects reply positions after those already in RxBuffer, up to and including position
@@ -250,7 +245,7 @@ void Identify(FormState& f, Identification& id)
     if (!Purge(f)) return Refuse(f, id, UsbFailure);
 
     // RF firmware query; the expanders 32 to 34 have no RF part to ask.
-    if (!SkipsRfQuery(f.TypeCode))
+    if (AsksRfFirmware(f.TypeCode))
     {
         AssignRequest(link, "IF");
         if (!Exchange(link, 6)) return Refuse(f, id, ReadError);

@@ -8,8 +8,24 @@
 namespace updater
 {
 
-const LoaderVariant kDefaultLoader{{0x5A, 0xA5, 0x3C, 0xC3, 0x69, 0x96, 0x0F, 0xF0}, 1, 32, 356};
-const LoaderVariant kAltLoader{{0xA5, 0x5A, 0xC3, 0x3C, 0x96, 0x69, 0xF0, 0x0F}, 2, 2560, 3036};
+const LoaderVariant kDefaultLoader{
+    LoaderKind::Standard, {0x5A, 0xA5, 0x3C, 0xC3, 0x69, 0x96, 0x0F, 0xF0}, 1};
+const LoaderVariant kAltLoader{
+    LoaderKind::Alternative, {0xA5, 0x5A, 0xC3, 0x3C, 0x96, 0x69, 0xF0, 0x0F}, 2};
+
+const LoaderVariant* LoaderOf(LoaderKind kind)
+{
+    switch (kind)
+    {
+    case LoaderKind::Standard:
+        return &kDefaultLoader;
+    case LoaderKind::Alternative:
+        return &kAltLoader;
+    case LoaderKind::None:
+        break;
+    }
+    return nullptr;
+}
 
 namespace
 {
@@ -55,7 +71,9 @@ void InstallLoader(FormState& f, const LoaderVariant& v)
         return Fail(f, msg::kUpdateFailureTitle, msg::kDamagedProgram);
     f.ImageData.assign(loader->begin(), loader->end());
 
-    if (!WriteAndVerifyBlocks(f, v.blockStart, v.blockEnd, 0))
+    const AddressRange words = LoaderWords(v.kind);
+    if (!WriteAndVerifyBlocks(f, static_cast<std::int16_t>(words.first),
+                              static_cast<std::int16_t>(words.last - 3), 0))
         return Fail(f, msg::kWriteFailureTitle, msg::kLoaderWriteError);
 
     AssignRequest(f.Link, "EX");

@@ -8,6 +8,7 @@
 // AbortFlag to -1.
 #pragma once
 
+#include "identify/DeviceTypeTable.h"
 #include "protocol/FormState.h"
 
 #include <array>
@@ -20,14 +21,15 @@ constexpr std::int32_t kLoaderMarkerAddress = 4092;
 
 struct LoaderVariant
 {
+    LoaderKind kind; // its words in the device: LoaderWords(kind)
     std::array<std::uint8_t, 8> marker;
     int loaderImageId; // "JPG" resource, used as stored
-    std::int16_t blockStart;
-    std::int16_t blockEnd; // 82 blocks for 656 bytes, 120 blocks for 960 bytes
 };
 
-extern const LoaderVariant kDefaultLoader; // LoaderMarker, loader image 1, 32..356
-extern const LoaderVariant kAltLoader;     // LoaderMarkerAlt, loader image 2, 2560..3036
+extern const LoaderVariant kDefaultLoader; // LoaderMarker, loader image 1, words 32..359
+extern const LoaderVariant kAltLoader;     // LoaderMarkerAlt, loader image 2, words 2560..3039
+// The variant of a family's loader; nullptr for None.
+const LoaderVariant* LoaderOf(LoaderKind kind);
 
 void WriteLoaderMarker(FormState& f, const LoaderVariant& v);
 void InstallLoader(FormState& f, const LoaderVariant& v);

@@ -4,15 +4,13 @@
 #include "protocol/Frames.h"
 #include "protocol/LoaderPreparation.h"
 #include "protocol/Messages.h"
+#include "sequences/Plan.h"
 
 namespace updater
 {
 
 namespace
 {
-// 2 x (82 + 256 + 768) blocks written and read back, then the upper 256 read once more.
-constexpr int kProgressMaximum = 2212 + 256;
-
 // A hand-over request without address whose reply echoes its letters.
 bool HandOver(FormState& f, std::string_view letters)
 {
@@ -24,19 +22,21 @@ bool HandOver(FormState& f, std::string_view letters)
 
 void FlashDefaultFamily(FormState& f)
 {
-    f.Ui.SetProgressMaximum(kProgressMaximum);
+    const FlashPlan plan = PlanOf(f);
+    f.Ui.SetProgressMaximum(plan.progressMaximum);
     WriteLoaderMarker(f);
     if (f.AbortFlag == 0) InstallLoader(f);
     if (f.AbortFlag == 0) UnscrambleImageToWrite(f);
     if (f.AbortFlag == 0) FlashUpperBlock(f);
     if (f.AbortFlag == 0) FlashLowerBlock(f);
-    if (f.AbortFlag == 0 && !VerifyBlockRange(f, 3072, 4092, 6144))
+    const AddressRange& upper = plan.reverified[0];
+    if (f.AbortFlag == 0 && !VerifyWords(f, upper))
         Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
 }
 
 void FlashUpperBlock(FormState& f)
 {
-    if (!WriteAndVerifyBlocks(f, 3072, 4092, 6144))
+    if (!WriteAndVerifyWords(f, PlanOf(f).writes[0]))
         return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
     if (!HandOver(f, "EX") || !HandOver(f, "QRV"))
         return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
@@ -45,7 +45,7 @@ void FlashUpperBlock(FormState& f)
 void FlashLowerBlock(FormState& f)
 {
     f.Link.PurgeLink(); // status not examined
-    if (!WriteAndVerifyBlocks(f, 0, 3068, 0))
+    if (!WriteAndVerifyWords(f, PlanOf(f).writes[1]))
         return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
 }
 

@@ -2,15 +2,13 @@
 
 #include "protocol/Frames.h"
 #include "protocol/Messages.h"
-#include "sequences/ByteRange.h"
+#include "sequences/Plan.h"
 
 namespace updater
 {
 
 namespace
 {
-constexpr int kProgressMaximum = 28672; // twice the 14336 bytes of the main range
-
 // "EX" with an address; the reply must be the letters "EX".
 bool HandOver(FormState& f, std::int32_t address)
 {
@@ -21,25 +19,16 @@ bool HandOver(FormState& f, std::int32_t address)
 }
 } // namespace
 
-bool ExpanderGetsLowRange(const FormState& f)
-{
-    return f.DeviceType != 400 && f.InstalledVersion <= kLastVersionNeedingLowRange;
-}
-
-std::int16_t ExpanderFirstByteWritten(const FormState& f)
-{
-    return ExpanderGetsLowRange(f) ? 256 : 2048;
-}
-
 void FlashExpander(FormState& f)
 {
     f.Link.PurgeLink(); // status not examined
-    f.Ui.SetProgressMaximum(kProgressMaximum);
+    const FlashPlan plan = PlanOf(f);
+    f.Ui.SetProgressMaximum(plan.progressMaximum);
     // Bytes below the first one written are the device's own (see FlashDevice.h).
-    const std::int16_t unwrittenEnd = ExpanderFirstByteWritten(f) - 16;
+    const auto unwrittenEnd = static_cast<std::int16_t>(plan.ownBelow - 16);
     if (!TakeUnwrittenBytes(f, 0, unwrittenEnd)) return;
-    if (!WriteAndVerifyByteRange(f, 2048, 16320, 16368)) return;
-    if (!ExpanderGetsLowRange(f))
+    if (!WriteAndVerifyBytes(f, plan.writes[0])) return;
+    if (plan.writes.size() == 1) // no low range
     {
         CheckUnwrittenBytes(f, 0, unwrittenEnd);
         return;
@@ -47,9 +36,9 @@ void FlashExpander(FormState& f)
 
     if (!HandOver(f, 0x3A00)) return;
     // The low range follows the hand-over without a purge before it.
-    if (!WriteAndVerifyByteRange(f, 256, 1984, 2032)) return;
+    if (!WriteAndVerifyBytes(f, plan.writes[1])) return;
     // The main range once more, now that nothing more is written (see FlashDevice.h).
-    if (!ReadBackByteRange(f, 2048, 16368) || !CheckUnwrittenBytes(f, 0, unwrittenEnd)) return;
+    if (!ReadBackBytes(f, plan.reverified[0]) || !CheckUnwrittenBytes(f, 0, unwrittenEnd)) return;
     HandOver(f, 0x0150);
 }
 

@@ -9,14 +9,6 @@
 namespace updater
 {
 
-constexpr std::uint8_t kLastVersionNeedingLowRange = 0x17;
-
-// Whether this expander gets its low range (not 400; installed firmware 1.7 or older).
-bool ExpanderGetsLowRange(const FormState& f);
-// The first byte the update writes: 256 with the low range, 2048 without. The bytes below are
-// the device's own.
-std::int16_t ExpanderFirstByteWritten(const FormState& f);
-
 void FlashExpander(FormState& f);
 
 } // namespace updater

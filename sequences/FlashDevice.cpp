@@ -5,6 +5,7 @@
 #include "protocol/LoaderPreparation.h"
 #include "sequences/DefaultFamily.h"
 #include "sequences/Expander.h"
+#include "sequences/Plan.h"
 #include "sequences/SingleRange.h"
 #include "sequences/Type105.h"
 
@@ -21,22 +22,20 @@ void FlashDevice(FormState& f)
     f.Ui.SetStatusText("Flashing device...");
 
     // Nothing is written unless every image this family writes is the one the build embedded.
-    const FlashFamily family = FamilyOf(f.DeviceType);
-    const int loaderImage = family == FlashFamily::Type105   ? kAltLoader.loaderImageId
-                            : family == FlashFamily::Default ? kDefaultLoader.loaderImageId
-                                                             : 0;
-    if (!BuiltInImagesIntact(f, loaderImage)) return;
+    const FlashPlan plan = PlanOf(f);
+    const LoaderVariant* loader = LoaderOf(plan.family->loader);
+    if (!BuiltInImagesIntact(f, loader ? loader->loaderImageId : 0)) return;
 
     // Each step runs only while every step before it left AbortFlag 0; a failing step has
     // shown its own message (a failed image load shows none).
-    switch (family)
+    switch (plan.family->family)
     {
     case FlashFamily::Type105:
         FlashType105(f);
         break;
     case FlashFamily::SingleRange:
         UnscrambleImageToWrite(f);
-        if (f.AbortFlag == 0) f.DeviceType == 107 ? FlashImage16K(f) : FlashImage8K(f);
+        if (f.AbortFlag == 0) FlashSingleRange(f);
         break;
     case FlashFamily::Expander:
         UnscrambleImageToWrite(f);
@@ -52,18 +51,10 @@ void FlashDevice(FormState& f)
     // places where it holds the device's own bytes instead (never sent, or sent back as read).
     if (f.AbortFlag == 0)
     {
-        std::size_t ownBelow = 0; // bytes 0 to ownBelow - 1
-        if (family == FlashFamily::Type105) ownBelow = 64;
-        if (family == FlashFamily::SingleRange) ownBelow = kSingleRangeFirstByte;
-        if (family == FlashFamily::Expander) ownBelow = ExpanderFirstByteWritten(f);
         const auto recorded = RecordedPlainImage(f.Store, f.DeviceType);
         bool same = recorded && f.ImageData.size() <= recorded->size();
         for (std::size_t i = 0; same && i < f.ImageData.size(); ++i)
-        {
-            // Type 105 takes bytes 33 to 47 from the image again, in the middle of its own.
-            const bool own = i < ownBelow && !(family == FlashFamily::Type105 && i > 32 && i < 48);
-            same = own || f.ImageData[i] == (*recorded)[i];
-        }
+            same = IsKept(plan, i) || f.ImageData[i] == (*recorded)[i];
         if (!same) RefuseDamagedImage(f, f.DeviceType);
     }
 }

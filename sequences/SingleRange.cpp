@@ -1,21 +1,20 @@
 #include "sequences/SingleRange.h"
 
-#include "sequences/ByteRange.h"
+#include "sequences/Plan.h"
 
 namespace updater
 {
 
-const SingleRangeVariant kImage8K{10240, 8128, 8176};
-const SingleRangeVariant kImage16K{26624, 16320, 16368};
-
-void FlashSingleRange(FormState& f, const SingleRangeVariant& v)
+void FlashSingleRange(FormState& f)
 {
-    f.Link.PurgeLink(); // status not examined
-    f.Ui.SetProgressMaximum(v.progressMaximum);
+    const FlashPlan plan = PlanOf(f);
+    const auto ownEnd = static_cast<std::int16_t>(plan.ownBelow - 16); // its last 16-byte frame
+    f.Link.PurgeLink();                                                // status not examined
+    f.Ui.SetProgressMaximum(plan.progressMaximum);
     // Bytes below the range are the device's own (see FlashDevice.h).
-    if (!TakeUnwrittenBytes(f, 0, kSingleRangeFirstByte - 16)) return;
-    if (!WriteAndVerifyByteRange(f, kSingleRangeFirstByte, v.writeEnd, v.verifyEnd)) return;
-    CheckUnwrittenBytes(f, 0, kSingleRangeFirstByte - 16);
+    if (!TakeUnwrittenBytes(f, 0, ownEnd)) return;
+    if (!WriteAndVerifyBytes(f, plan.writes[0])) return;
+    CheckUnwrittenBytes(f, 0, ownEnd);
 }
 
 } // namespace updater

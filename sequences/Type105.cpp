@@ -4,6 +4,7 @@
 #include "protocol/Frames.h"
 #include "protocol/LoaderPreparation.h"
 #include "protocol/Messages.h"
+#include "sequences/Plan.h"
 
 #include <algorithm>
 #include <array>
@@ -13,9 +14,6 @@ namespace updater
 
 namespace
 {
-// 2 x (120 + 256 + 508 + 256) blocks written and read back, then 256 + 512 read once more.
-constexpr int kProgressMaximum = 2280 + 768;
-
 // Reads the eight bytes of device word `address`. The reply is kept in the image, so it is
 // taken only with its letters and a correct checksum, and only when a second read gives the
 // same letters, data and checksum: a reply garbled on the way (two errors can cancel in the
@@ -40,7 +38,7 @@ bool ReadOwnWords(FormState& f, std::array<std::uint8_t, 64>& own)
 {
     f.RetryBudget = kRetryBudget;
     f.Pass = {FormState::RangeWork::Kind::Reading, 0, 31};
-    for (f.BlockAddress = 0; f.BlockAddress < 32;)
+    for (f.BlockAddress = 0; f.BlockAddress < static_cast<std::int32_t>(own.size() / 2);)
     {
         f.Ui.Yield();
         if (ReadDeviceWord(f, f.BlockAddress))
@@ -59,8 +57,9 @@ bool ReadOwnWords(FormState& f, std::array<std::uint8_t, 64>& own)
 
 void FlashType105(FormState& f)
 {
-    f.Ui.SetProgressMaximum(kProgressMaximum);
-    std::array<std::uint8_t, 64> own{};
+    const FlashPlan plan = PlanOf(f);
+    f.Ui.SetProgressMaximum(plan.progressMaximum);
+    std::array<std::uint8_t, 64> own{}; // bytes 0 to plan.ownBelow - 1
     if (!ReadOwnWords(f, own)) return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
 
     WriteLoaderMarkerAlt(f);
@@ -69,7 +68,6 @@ void FlashType105(FormState& f)
     if (f.AbortFlag != 0) return;
 
     if (f.ImageData.size() < 64) return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
-    std::copy(own.begin(), own.begin() + 32, f.ImageData.begin());
     // The kept words once more after the loader: they must be what they were before it.
     for (const std::int32_t word : {16, 24, 28})
     {
@@ -78,21 +76,20 @@ void FlashType105(FormState& f)
         if (!std::equal(own.begin() + 2 * word, own.begin() + 2 * word + 8, &f.Link.RxBuffer[2]))
             return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
     }
-    f.ImageData[32] = own[32];
-    std::copy(own.begin() + 48, own.end(), f.ImageData.begin() + 48);
+    // The image carries the device's own bytes where the plan keeps them.
+    for (const AddressRange& r : plan.kept)
+        std::copy(own.begin() + r.first, own.begin() + r.last + 1, f.ImageData.begin() + r.first);
 
-    if (!WriteAndVerifyBlocks(f, 3072, 4092, 6144))
-        return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
-    if (!WriteAndVerifyBlocks(f, 16, 2044, 32))
+    if (!WriteAndVerifyWords(f, plan.writes[0]) || !WriteAndVerifyWords(f, plan.writes[1]))
         return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
     AssignRequest(f.Link, "EX");
     if (!(Exchange(f.Link, 2) && f.Link.RxStartsWith("EX")))
         return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
-    if (!WriteAndVerifyBlocks(f, 2048, 3068, 4096))
+    if (!WriteAndVerifyWords(f, plan.writes[2]))
         return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
 
     // The ranges read back before the last write, once more, with the device's own words.
-    if (!VerifyBlockRange(f, 3072, 4092, 6144) || !VerifyBlockRange(f, 0, 2044, 0))
+    if (!VerifyWords(f, plan.reverified[0]) || !VerifyWords(f, plan.reverified[1]))
         return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
 }
 

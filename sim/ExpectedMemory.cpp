@@ -10,7 +10,7 @@ namespace updater::sim
 
 std::uint8_t HardwareCodeFor(const std::optional<DeviceTypeRow>& row)
 {
-    return row && IsByteAddressed(FamilyOf(row->deviceType)) ? 15 : 10;
+    return Family(row ? row->family : FlashFamily::Default).hardwareCode;
 }
 
 DeviceSetup DeviceOfType(std::uint8_t typeCode, std::uint8_t installedVersion)
@@ -27,30 +27,11 @@ std::vector<std::uint8_t> MemoryAfterUpdate(const DeviceTypeRow& row, std::uint8
                                             std::span<const std::uint8_t> image)
 {
     std::vector<std::uint8_t> memory(before.begin(), before.end());
-    const auto copy = [&](std::size_t from, std::size_t to) // inclusive
-    {
-        for (std::size_t i = from; i <= to && i < memory.size() && i < image.size(); ++i)
-            memory[i] = image[i];
-    };
-    const std::size_t last = 2 * static_cast<std::size_t>(row.imageWords) - 1;
-    switch (FamilyOf(row.deviceType))
-    {
-    case FlashFamily::Default:
-        copy(0, 8191);
-        break;
-    case FlashFamily::Type105: // words 16 and up, keeping the device's bytes 32 and 48 to 63
-        copy(32, 8191);
-        memory[32] = before[32];
-        std::copy(before.begin() + 48, before.begin() + 64, memory.begin() + 48);
-        break;
-    case FlashFamily::SingleRange:
-        copy(3072, last);
-        break;
-    case FlashFamily::Expander:
-        copy(2048, last);
-        if (row.deviceType != 400 && installedVersion <= 0x17) copy(256, 2047);
-        break;
-    }
+    // Every byte of the image's length, apart from those the plan keeps.
+    const FlashPlan plan = PlanFor(row, installedVersion);
+    const std::size_t length = 2 * static_cast<std::size_t>(row.imageWords);
+    for (std::size_t i = 0; i < length && i < memory.size() && i < image.size(); ++i)
+        if (!IsKept(plan, i)) memory[i] = image[i];
     return memory;
 }
 

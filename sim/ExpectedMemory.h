@@ -1,6 +1,6 @@
-// What a simulated device must hold after a complete update, written from the families' ranges
-// rather than from the sequences' code: the yardstick of the soak, the fuzzers and the tests
-// that flash a whole device.
+// What a simulated device must hold after a complete update, written from the bytes each family
+// keeps rather than from the ranges its sequence writes: the yardstick of the soak, the fuzzers and
+// the tests that flash a whole device.
 #pragma once
 
 #include "identify/DeviceTypeTable.h"
@@ -22,9 +22,10 @@ std::uint8_t HardwareCodeFor(const std::optional<DeviceTypeRow>& row);
 // A device of `typeCode` in programming mode with that hardware code.
 DeviceSetup DeviceOfType(std::uint8_t typeCode, std::uint8_t installedVersion);
 
-// The device's memory after a complete update from `before`: the image's bytes where the
-// family writes them, the device's own bytes everywhere else. Expanders other than 400 whose
-// installed version is 0x17 or lower also get their low range (256 to 2047).
+// The device's memory after a complete update from `before`: the image's bytes over the image's
+// whole length, apart from the bytes the device table's plan keeps (its kept ranges, not the
+// ranges the sequences write: a range the sequence leaves out shows as a difference); the
+// device's own bytes everywhere else.
 std::vector<std::uint8_t> MemoryAfterUpdate(const DeviceTypeRow& row, std::uint8_t installedVersion,
                                             std::span<const std::uint8_t> before,
                                             std::span<const std::uint8_t> image);

@@ -87,9 +87,9 @@ bool IsDriverFault(FaultKind kind)
 SimDevice::SimDevice(const DeviceSetup& setup) : setup_(setup), random_(setup.typeCode)
 {
     const auto row = FindDeviceType(setup.typeCode);
-    const FlashFamily family = row ? FamilyOf(row->deviceType) : FlashFamily::Default;
-    byteAddressed_ = IsByteAddressed(family);
-    exWithAddress_ = family == FlashFamily::Expander;
+    const FamilyDescription& family = Family(row ? row->family : FlashFamily::Default);
+    byteAddressed_ = family.byteAddressed;
+    exWithAddress_ = family.handOverWithAddress;
     const std::size_t size = byteAddressed_ ? 2 * static_cast<std::size_t>(row->imageWords) : 8192;
 
     // The firmware the device holds before the update: arbitrary bytes of its own.

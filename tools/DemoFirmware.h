@@ -5,6 +5,8 @@
 #pragma once
 
 #include "identify/DeviceCoding.h"
+#include "identify/DeviceTypeTable.h"
+#include "tools/ProductData.h"
 
 #include <array>
 #include <cstdint>
@@ -34,40 +36,42 @@ struct DemoFirmware
 constexpr int kWordTypeAt = 32;
 constexpr int kWordVersionAt = 34;
 constexpr int kWordHardwareAt = 36;
-constexpr std::uint8_t kWordHardwareCode = 10;
+constexpr std::uint8_t kWordHardwareCode = Family(FlashFamily::Default).hardwareCode;
 
 // Offsets of the coded bytes in a byte-addressed image; its last two bytes are the version
 // and kByteTailCode.
 constexpr int kByteTypeAt = 16;
 constexpr int kByteVersionAt = 18;
 constexpr int kByteHardwareAt = 20;
-constexpr std::uint8_t kByteHardwareCode = 15;
+constexpr std::uint8_t kByteHardwareCode = Family(FlashFamily::SingleRange).hardwareCode;
 constexpr std::uint8_t kByteTailCode = 14;
+
+// The demonstration image of firmware image `id` with this version: its type code, addressing
+// and length from the device table's first row of that device type, its stored size from the
+// product data's layout (a quarter of it is the plain image).
+consteval DemoFirmware MakeDemoFirmware(int id, std::uint8_t version)
+{
+    const DeviceTypeRow* row = RowOfDeviceType(id);
+    if (row == nullptr || product_data::FirmwareBytes(id) == 0)
+        throw "a demonstration image needs a row of its device type and a firmware item";
+    return {id,
+            row->key,
+            version,
+            Family(row->family).byteAddressed ? Addressing::Byte : Addressing::Word,
+            static_cast<int>(product_data::FirmwareBytes(id) / 4),
+            2 * row->imageWords};
+}
 
 // Image 108 is stored at the larger size, but the program reads only its first 8192 bytes.
 constexpr std::array<DemoFirmware, 22> kDemoFirmware{{
-    {100, 1, 0x25, Addressing::Word, 8192, 8192},
-    {101, 2, 0x31, Addressing::Word, 8192, 8192},
-    {102, 0, 0x42, Addressing::Word, 8192, 8192},
-    {103, 5, 0x18, Addressing::Word, 8192, 8192},
-    {104, 16, 0x53, Addressing::Word, 8192, 8192},
-    {105, 9, 0x27, Addressing::Word, 8192, 8192},
-    {106, 12, 0x34, Addressing::Byte, 8192, 8192},
-    {107, 17, 0x61, Addressing::Byte, 16384, 16384},
-    {108, 3, 0x19, Addressing::Byte, 16384, 8192},
-    {200, 128, 0x44, Addressing::Word, 8192, 8192},
-    {201, 129, 0x36, Addressing::Word, 8192, 8192},
-    {202, 130, 0x72, Addressing::Word, 8192, 8192},
-    {203, 131, 0x15, Addressing::Word, 8192, 8192},
-    {204, 132, 0x58, Addressing::Word, 8192, 8192},
-    {205, 133, 0x23, Addressing::Word, 8192, 8192},
-    {206, 134, 0x47, Addressing::Word, 8192, 8192},
-    {207, 135, 0x39, Addressing::Word, 8192, 8192},
-    {208, 136, 0x81, Addressing::Word, 8192, 8192},
-    {209, 137, 0x26, Addressing::Word, 8192, 8192},
-    {212, 139, 0x65, Addressing::Word, 8192, 8192},
-    {300, 32, 0x32, Addressing::Byte, 16384, 16384},
-    {400, 48, 0x14, Addressing::Byte, 16384, 16384},
+    MakeDemoFirmware(100, 0x25), MakeDemoFirmware(101, 0x31), MakeDemoFirmware(102, 0x42),
+    MakeDemoFirmware(103, 0x18), MakeDemoFirmware(104, 0x53), MakeDemoFirmware(105, 0x27),
+    MakeDemoFirmware(106, 0x34), MakeDemoFirmware(107, 0x61), MakeDemoFirmware(108, 0x19),
+    MakeDemoFirmware(200, 0x44), MakeDemoFirmware(201, 0x36), MakeDemoFirmware(202, 0x72),
+    MakeDemoFirmware(203, 0x15), MakeDemoFirmware(204, 0x58), MakeDemoFirmware(205, 0x23),
+    MakeDemoFirmware(206, 0x47), MakeDemoFirmware(207, 0x39), MakeDemoFirmware(208, 0x81),
+    MakeDemoFirmware(209, 0x26), MakeDemoFirmware(212, 0x65), MakeDemoFirmware(300, 0x32),
+    MakeDemoFirmware(400, 0x14),
 }};
 
 // The demonstration image of this id, or nullptr.

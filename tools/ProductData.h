@@ -30,6 +30,14 @@ constexpr std::array<FirmwareItem, 24> kFirmwareItems{{
     {207, 32768}, {208, 32768}, {209, 32768}, {212, 32768}, {300, 65536}, {400, 65536},
 }};
 
+// The exact size of firmware/<id>.bin; 0 for an id that is not carried.
+constexpr std::size_t FirmwareBytes(int id)
+{
+    for (const auto& item : kFirmwareItems)
+        if (item.id == id) return item.bytes;
+    return 0;
+}
+
 constexpr std::array<int, 20> kPictureIds{100, 101, 102, 103, 104, 105, 201, 202, 203, 204,
                                           205, 206, 207, 208, 209, 210, 211, 212, 300, 400};
 

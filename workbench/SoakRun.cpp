@@ -18,33 +18,9 @@ constexpr int kTolerated = 49; // failed attempts one range call survives
 
 int ExchangeBound(const DeviceTypeRow& row)
 {
-    int frames = 0, rangeCalls = 0;
-    switch (FamilyOf(row.deviceType))
-    {
-    case FlashFamily::Default: // marker, loader, "EX", marker, upper, "EX", "QRV", lower,
-                               // upper read back again
-        frames = 2 + 2 * 82 + 2 + 2 * 256 + 2 + 2 * 768 + 256;
-        rangeCalls = 7;
-        break;
-    case FlashFamily::Type105: // words 0 to 31 read twice each (a failed attempt may cost both
-                               // reads: two budgets), marker, loader, "EX", marker, three kept
-                               // words read twice, three ranges, "EX", two ranges read back again
-        frames = 2 * 8 + 2 + 2 * 120 + 2 + 2 * 3 + 2 * (256 + 508 + 256) + 1 + 256 + 512;
-        rangeCalls = 12;
-        break;
-    case FlashFamily::SingleRange: // bytes 0 to 3071 read twice each (a failed attempt may cost
-                                   // both reads: two budgets), the range, bytes 0 to 3071 again
-        frames = 3 * 192 + (row.imageWords == 8192 ? 208 + 832 : 80 + 320);
-        rangeCalls = 5;
-        break;
-    case FlashFamily::Expander: // with the low range (the longer run): bytes 0 to 255 read twice
-                                // each (two budgets), main range, "EX", low range, main range
-                                // and bytes 0 to 255 read back again, "EX"
-        frames = 2 * 16 + 224 + 896 + 1 + 28 + 112 + 896 + 16 + 1;
-        rangeCalls = 8;
-        break;
-    }
-    return kIdentificationRequests + frames + kTolerated * rangeCalls;
+    // The longest run: an expander with its low range.
+    const FlashPlan plan = PlanFor(row, 0);
+    return kIdentificationRequests + plan.longestRunExchanges + kTolerated * plan.rangePasses;
 }
 
 RunOutcome RunSchedule(const Schedule& s, const ImageStore& store,

@@ -24,18 +24,7 @@ std::string Percent(std::uint64_t part, std::uint64_t whole)
 
 const char* FamilyName(FlashFamily family)
 {
-    switch (family)
-    {
-    case FlashFamily::Default:
-        return "default (8-byte blocks)";
-    case FlashFamily::Type105:
-        return "device type 105";
-    case FlashFamily::SingleRange:
-        return "106, 107, 108";
-    case FlashFamily::Expander:
-        return "expanders";
-    }
-    return "?";
+    return Family(family).name;
 }
 
 void Tally::Add(const RunOutcome& r)
