@@ -35,9 +35,9 @@ bool UpdaterActions::StartUp()
             driver += " (" + at + ")";
         LogLine(state.Link.Log(), "start: Updater v%d.%d, driver %s, box %s", kVersionMajor,
                 kVersionMinor, driver.c_str(),
-                state.Link.LinkStatus == 0 ? BoxDescription(state.Link.Box) : "none found");
+                state.Link.LinkStatus.Ok() ? BoxDescription(state.Link.Box) : "none found");
     }
-    if (state.Link.LinkStatus != 0)
+    if (!state.Link.LinkStatus.Ok())
     {
         // What was seen on the bus and why no box opened: in the report and in the message's
         // details.
@@ -62,12 +62,12 @@ bool UpdaterActions::StartUp()
 void UpdaterActions::Press(int index)
 {
     busy_ = true;
-    state.AbortFlag = 0;
+    state.AbortFlag = Abort::None;
     switch (index)
     {
     case kFindDevice:
-        FindDevice(state);
-        if (state.AbortFlag != 0) ShowIdle();
+        found_ = FindDevice(state);
+        if (state.AbortFlag != Abort::None) ShowIdle();
         break;
     case kFlashDevice:
     {
@@ -82,11 +82,11 @@ void UpdaterActions::Press(int index)
         const double waited = state.Ui.WaitingSeconds() - waitedBefore;
         LogLine(state.Link.Log(),
                 "flash end: %s, %u exchanges, %.2f s at work, %.2f s waiting for the user",
-                state.AbortFlag == 0    ? msg::kFlashComplete
-                : state.Link.IsClosed() ? "stopped, the window was closed"
-                                        : "failed",
+                state.AbortFlag == Abort::None ? msg::kFlashComplete
+                : state.Link.IsClosed()        ? "stopped, the window was closed"
+                                               : "failed",
                 state.Link.FramesSent - frames, took.count() - waited, waited);
-        if (state.AbortFlag != 0)
+        if (state.AbortFlag != Abort::None)
         {
             ShowIdle();
             break;

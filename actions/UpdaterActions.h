@@ -6,6 +6,7 @@
 // Flash complete ("Ok!") -> Idle. A failure returns to Idle after its message.
 #pragma once
 
+#include "identify/FindDevice.h"
 #include "protocol/FormState.h"
 
 #include <iosfwd>
@@ -43,6 +44,9 @@ public:
     // in the documents.
     void ShutDown();
 
+    // What the last "Find Device" found.
+    const Finding& Found() const { return found_; }
+
     // True while a button's action runs.
     bool Busy() const { return busy_; }
     // True while "Flash Device" runs: closing the window now would leave the device partly
@@ -50,6 +54,7 @@ public:
     bool Flashing() const { return flashing_; }
 
 private:
+    Finding found_;
     bool busy_ = false;
     bool flashing_ = false;
 };

@@ -115,7 +115,7 @@ std::string NoBoxDetails(BoxLink& link)
     if (link.Box != BoxKind::None)
         details += std::string("The ") + BoxDescription(link.Box) + " opened with " +
                    link.Driver().Name() + " but did not take its settings (" +
-                   FtStatusName(static_cast<FtStatus>(link.LinkStatus)) +
+                   link.LinkStatus.Name() +
                    "): unplug it, plug it in again and start Updater again.\n";
 
     // The kinds of box a driver found in use by another program that the survey does not show:

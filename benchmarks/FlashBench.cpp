@@ -83,9 +83,9 @@ void RangeLoop(benchmark::State& state, const char* caseName, const char* label,
     };
     const auto run = [&loop](FormState& f)
     {
-        f.AbortFlag = 0;
+        f.AbortFlag = Abort::None;
         loop(f);
-        return f.AbortFlag == 0;
+        return f.AbortFlag == Abort::None;
     };
     const auto box = BoxFor(FindCase(caseName));
     const auto recorded = setUp(*box);

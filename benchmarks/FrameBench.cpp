@@ -27,13 +27,13 @@ struct FrameRig
 void BM_UnscrambleImage(benchmark::State& state, std::int16_t deviceType, std::int32_t words)
 {
     std::vector<std::uint8_t> resource, image;
-    std::int16_t abortFlag = 0;
+    bool done = false;
     for (auto _ : state)
     {
-        UnscrambleImage(Store(), deviceType, words, resource, image, abortFlag);
+        done = UnscrambleImage(Store(), deviceType, words, resource, image);
         benchmark::DoNotOptimize(image.data());
     }
-    if (abortFlag != 0) Fail(state, "the image did not unscramble");
+    if (!done) Fail(state, "the image did not unscramble");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * resource.size()));
     state.counters["resource_bytes"] = static_cast<double>(resource.size());
 }

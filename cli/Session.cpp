@@ -87,14 +87,8 @@ public:
     int Run();
 
 private:
-    enum class Found
-    {
-        Device,     // identified: "Flash Device" is offered
-        NoDevice,   // "No device detected!"
-        Unreadable, // "Error reading device!"
-        Refused,    // CPU, RF firmware, not supported
-        BoxLost,    // "USB Error": the link is gone
-    };
+    // What "Find Device" found; the exit status follows from it, never from a message's text.
+    using Found = Finding::Kind;
 
     int List();
     bool Open();
@@ -258,12 +252,7 @@ Session::Found Session::LookForDevice(bool silent)
 {
     ui_.BeginAction(silent);
     form_.Press(kFindDevice);
-    if (ui_.Unloaded()) return Found::BoxLost;
-    if (ui_.Identified()) return Found::Device;
-    const std::string title = ui_.Messages().empty() ? "" : ui_.Messages().back().title;
-    if (title == msg::kCheckDeviceTitle) return Found::NoDevice;
-    if (title == msg::kReadErrorTitle) return Found::Unreadable;
-    return Found::Refused;
+    return form_.Found().kind;
 }
 
 int Session::ExitOf(Found found)
@@ -437,7 +426,7 @@ Outcome Session::FlashFound()
     ResetInterrupts();
     ui_.SetProgressVisible(false);
 
-    const bool complete = f_.AbortFlag == 0 && ui_.StatusText() == msg::kFlashComplete;
+    const bool complete = f_.AbortFlag == Abort::None && ui_.StatusText() == msg::kFlashComplete;
     if (complete)
     {
         form_.Press(kOkButton);

@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         FUZZ_CHECK(messages.empty(), "\"Flash Device\" offered after the message \"%s\"",
                    messages.front().text.c_str());
-        FUZZ_CHECK(b.f.AbortFlag == 0, "\"Flash Device\" offered with AbortFlag %d", b.f.AbortFlag);
+        FUZZ_CHECK(b.f.AbortFlag == Abort::None, "\"Flash Device\" offered with AbortFlag %d",
+                   static_cast<int>(b.f.AbortFlag));
         const auto id = ReplyTaken(b.box, {'R', 'M', 16, 0});
         FUZZ_CHECK(id && id->size() >= 3,
                    "\"Flash Device\" offered without an identification reply");

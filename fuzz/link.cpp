@@ -144,7 +144,7 @@ void CheckReply(const BoxLink& link, const ScriptedDriver& driver, std::int32_t 
     FUZZ_CHECK(std::equal(driver.delivered.begin(), driver.delivered.begin() + link.RxCount,
                           link.RxBuffer.begin()),
                "RxBuffer differs from the bytes delivered");
-    if (link.LinkStatus == 0)
+    if (link.LinkStatus.Ok())
     {
         FUZZ_CHECK(link.RxCount == expected, "LinkStatus 0 with %d of %d bytes", link.RxCount,
                    expected);
@@ -155,7 +155,8 @@ void CheckReply(const BoxLink& link, const ScriptedDriver& driver, std::int32_t 
     }
     else
         FUZZ_CHECK(link.RxTimedOut != 0 || link.RxFailed != 0 || link.RxCount == expected,
-                   "LinkStatus %d without a failure flag on an incomplete reply", link.LinkStatus);
+                   "LinkStatus %s without a failure flag on an incomplete reply",
+                   link.LinkStatus.Name().c_str());
     if (link.RxFailed == 0)
         FUZZ_CHECK(std::all_of(link.RxBuffer.begin() + link.RxCount, link.RxBuffer.end(),
                                [](std::uint8_t b) { return b == ' '; }),
@@ -175,8 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     driver.link = &link;
 
     link.OpenLink();
-    if (link.LinkStatus != 0 && !link.IsClosed()) return 0; // no box: the program ends here
-    FUZZ_CHECK(link.LinkStatus == 0 || driver.closed, "a failed open left the box open");
+    if (!link.LinkStatus.Ok() && !link.IsClosed()) return 0; // no box: the program ends here
+    FUZZ_CHECK(link.LinkStatus.Ok() || driver.closed, "a failed open left the box open");
 
     for (int op = 0; op < 64 && !in.Empty(); ++op)
     {
@@ -193,10 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             link.TxLength = in.U16() % 257;
             link.SendFrame();
             if (closedBefore)
-                FUZZ_CHECK(link.LinkStatus != 0, "SendFrame succeeded on a closed link");
-            if (link.Box == BoxKind::SerialLink && link.LinkStatus == 0)
+                FUZZ_CHECK(!link.LinkStatus.Ok(), "SendFrame succeeded on a closed link");
+            if (link.Box == BoxKind::SerialLink && link.LinkStatus.Ok())
                 CheckReply(link, driver, link.TxLength); // the echo
-            if (link.LinkStatus != 0 || in.Byte() % 2 == 0) break;
+            if (!link.LinkStatus.Ok() || in.Byte() % 2 == 0) break;
             [[fallthrough]];
         }
         case 2: // read a reply
@@ -205,17 +206,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             link.ReadExact();
             CheckReply(link, driver, link.RxExpected);
             if (closedBefore)
-                FUZZ_CHECK(link.LinkStatus != 0, "ReadExact succeeded on a closed link");
+                FUZZ_CHECK(!link.LinkStatus.Ok(), "ReadExact succeeded on a closed link");
             break;
         case 3:
             link.PurgeLink();
             if (closedBefore)
-                FUZZ_CHECK(link.LinkStatus != 0, "PurgeLink succeeded on a closed link");
+                FUZZ_CHECK(!link.LinkStatus.Ok(), "PurgeLink succeeded on a closed link");
             break;
         case 4:
             link.DiscardReceived();
             if (closedBefore)
-                FUZZ_CHECK(link.LinkStatus != 0, "DiscardReceived succeeded on a closed link");
+                FUZZ_CHECK(!link.LinkStatus.Ok(), "DiscardReceived succeeded on a closed link");
             break;
         case 5:
             link.CloseLink();

@@ -143,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     b.box.device->SetFaults(plan);
 
     b.form.Press(0);
-    const bool offered = b.ui.buttonVisible[1] && b.ui.buttonEnabled[1] && b.f.AbortFlag == 0;
+    const bool offered =
+        b.ui.buttonVisible[1] && b.ui.buttonEnabled[1] && b.f.AbortFlag == Abort::None;
     if (!offered)
     {
         Report(setup, kind, "refused: " + (b.ui.messages.empty() ? "" : b.ui.messages[0].text));

@@ -147,7 +147,9 @@ void PackFirmware(Reader& in)
     store.jpg[1] = stored;
     std::vector<std::uint8_t> resource, image;
     std::int16_t abort = 0;
-    UnscrambleImage(store, 1, static_cast<std::int32_t>(plain.size() / 2), resource, image, abort);
+    abort = UnscrambleImage(store, 1, static_cast<std::int32_t>(plain.size() / 2), resource, image)
+                ? 0
+                : -1;
     FUZZ_CHECK(abort == 0 && image == plain, "pack then unscramble does not give the plain image");
 }
 

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (present) store.jpg[deviceType] = resource; // a buffer of exactly the resource's size
     std::vector<std::uint8_t> image = previousImage, stored = previousResource;
     std::int16_t abort = 7;
-    UnscrambleImage(store, deviceType, length, stored, image, abort);
+    abort = UnscrambleImage(store, deviceType, length, stored, image) ? 0 : -1;
 
     if (!present)
     {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace updater
 {
@@ -23,36 +24,45 @@ void DecodeReply(BoxLink& link, int from, int to)
     for (int p = from; p <= to; ++p) link.RxBuffer.at(p - 1) = DecodeDeviceByte(link.Rx(p));
 }
 
-// Failures. Each shows one message; the caller then returns the window to idle whenever
-// AbortFlag is non-zero.
-void UsbFailure(FormState& f) // the link is gone: close the window, the program ends
+using Kind = Finding::Kind;
+using Reason = Finding::Reason;
+
+// Failures. Each shows one message and says what was found; the caller then returns the
+// window to idle whenever AbortFlag is not None.
+Finding UsbFailure(FormState& f) // the link is gone: close the window, the program ends
 {
     f.Ui.UnloadWindow();
     f.Ui.MessageBox(msg::kUsbErrorTitle, msg::kUsbConnectionFailure);
+    return {Kind::BoxLost};
 }
-void NoDevice(FormState& f)
+Finding NoDevice(FormState& f)
 {
     f.Ui.MessageBox(msg::kCheckDeviceTitle, msg::kNoDeviceDetected);
-    f.AbortFlag = -1;
+    f.AbortFlag = Abort::Failed;
+    return {Kind::NoDevice};
 }
-void ReadError(FormState& f)
+Finding ReadError(FormState& f)
 {
     f.Ui.MessageBox(msg::kReadErrorTitle, msg::kErrorReadingDevice);
-    f.AbortFlag = -1;
+    f.AbortFlag = Abort::Failed;
+    return {Kind::Unreadable};
 }
-void NoFlashableCpu(FormState& f) // leaves the checking display; "Find Device" stays
+Finding NoFlashableCpu(FormState& f) // leaves the checking display; "Find Device" stays
 {
     f.Ui.MessageBox(msg::kCpuErrorTitle, msg::kNoFlashableCpu);
+    return {Kind::Refused, Reason::NoFlashableCpu};
 }
-void RfFirmwareFailure(FormState& f)
+Finding RfFirmwareFailure(FormState& f)
 {
     f.Ui.MessageBox(msg::kRfFirmwareFailureTitle, msg::kRfFirmwareUpgrade);
-    f.AbortFlag = -1;
+    f.AbortFlag = Abort::Failed;
+    return {Kind::Refused, Reason::RfFirmware};
 }
-void NotSupported(FormState& f)
+Finding NotSupported(FormState& f)
 {
-    f.AbortFlag = -1;
+    f.AbortFlag = Abort::Failed;
     f.Ui.MessageBox(msg::kNotSupportedTitle, msg::kNotSupported);
+    return {Kind::Refused, Reason::NotSupported};
 }
 
 // The data bytes of a read reply from the loader of this (decoded) type byte: 16 for
@@ -75,7 +85,7 @@ bool CollectUpTo(BoxLink& link, int last)
     const int have = link.RxExpected;
     link.RxExpected = last - have;
     link.ReadExact();
-    if (link.LinkStatus != 0) return false;
+    if (!link.LinkStatus.Ok()) return false;
     const auto rest = link.RxBuffer;
     std::copy(first.begin(), first.begin() + have, link.RxBuffer.begin());
     std::copy(rest.begin(), rest.begin() + (last - have), link.RxBuffer.begin() + have);
@@ -85,7 +95,7 @@ bool CollectUpTo(BoxLink& link, int last)
 bool Purge(FormState& f)
 {
     f.Link.PurgeLink();
-    return f.Link.LinkStatus == 0;
+    return f.Link.LinkStatus.Ok();
 }
 
 // Confirming reads. A read reply's checksum is the XOR of its bytes, so two errors in the same
@@ -98,24 +108,19 @@ bool Purge(FormState& f)
 // byte-addressed ones), purges, and compares the first compareBytes of them: the letters, the
 // data and the checksum (the trailing byte means nothing and is not compared). A second reply
 // that differs or does not arrive is a read error, whatever the purge after it would say; a
-// failed purge after a matching one is the link gone. Returns false after showing either.
-bool ConfirmRead(FormState& f, std::int32_t address, int readBytes, int compareBytes)
+// failed purge after a matching one is the link gone. Returns either after showing it, or
+// nothing when the reply was confirmed.
+std::optional<Finding> ConfirmRead(FormState& f, std::int32_t address, int readBytes,
+                                   int compareBytes)
 {
     const auto first = f.Link.RxBuffer; // the first reply, before the second overwrites it
     BoxLink& link = f.Link;
     AssignRequest(link, "RM", address);
     if (!Exchange(link, readBytes) ||
         !std::equal(first.begin(), first.begin() + compareBytes, link.RxBuffer.begin()))
-    {
-        ReadError(f);
-        return false;
-    }
-    if (!Purge(f)) // also drops the reply's trailing bytes
-    {
-        UsbFailure(f);
-        return false;
-    }
-    return true;
+        return ReadError(f);
+    if (!Purge(f)) return UsbFailure(f); // also drops the reply's trailing bytes
+    return std::nullopt;
 }
 
 // How far an identification got, for its support log line.
@@ -128,7 +133,7 @@ struct Identification
     bool logged = false;       // its support log line is written
 };
 
-void Identify(FormState& f, Identification& id);
+Finding Identify(FormState& f, Identification& id);
 
 // The support log's line of what was identified, once the identification read was taken;
 // written once, before any refusal it leads to, so that the log keeps the order things happened.
@@ -148,10 +153,10 @@ void LogIdentified(FormState& f, Identification& id)
 }
 
 // A failure after the identification read: what was identified is logged before its message.
-void Refuse(FormState& f, Identification& id, void (*failure)(FormState&))
+Finding Refuse(FormState& f, Identification& id, Finding (*failure)(FormState&))
 {
     LogIdentified(f, id);
-    failure(f);
+    return failure(f);
 }
 } // namespace
 
@@ -161,16 +166,17 @@ bool AcceptedRfPair(std::uint8_t major, std::uint8_t minor)
            (major == 31 && minor == 207);
 }
 
-void FindDevice(FormState& f)
+Finding FindDevice(FormState& f)
 {
     Identification id;
-    Identify(f, id);
+    const Finding found = Identify(f, id);
     LogIdentified(f, id);
+    return found;
 }
 
 namespace
 {
-void Identify(FormState& f, Identification& id)
+Finding Identify(FormState& f, Identification& id)
 {
     BoxLink& link = f.Link;
     if (!Purge(f)) return UsbFailure(f);
@@ -200,10 +206,10 @@ void Identify(FormState& f, Identification& id)
     // flash as one it does not support: its first 11 bytes (letters and 9 more, the whole
     // reply up to the trailing byte on word-addressed loaders) must come back the same before
     // it is refused as not supported.
-    if (dataBytes > 0 &&
-        !ConfirmRead(f, kIdentificationAddress, std::max(12, 3 + dataBytes), 3 + dataBytes))
-        return;
-    if (dataBytes == 0 && !ConfirmRead(f, kIdentificationAddress, 12, 11)) return;
+    const int readBytes = dataBytes > 0 ? std::max(12, 3 + dataBytes) : 12;
+    const int compareBytes = dataBytes > 0 ? 3 + dataBytes : 11;
+    if (auto failed = ConfirmRead(f, kIdentificationAddress, readBytes, compareBytes))
+        return *failed;
     DecodeReply(link, 3, 12);
     f.TypeCode = link.Rx(3);
     f.InstalledVersion = link.Rx(5);
@@ -231,7 +237,7 @@ void Identify(FormState& f, Identification& id)
         if (!link.RxStartsWith("RM") || !ReplyChecksumOk(link, top, 16))
             return Refuse(f, id, ReadError);
         if (!Purge(f)) return Refuse(f, id, UsbFailure); // the reply's trailing byte
-        if (!ConfirmRead(f, top, 19, 19)) return;
+        if (auto failed = ConfirmRead(f, top, 19, 19)) return *failed;
         DecodeReply(link, 3, 18);
         const std::uint8_t p17 = link.Rx(17), p18 = link.Rx(18);
         if (p17 != 0)
@@ -271,7 +277,7 @@ void Identify(FormState& f, Identification& id)
     // The version the update installs, read from the built-in image. Without an image for the
     // device there is nothing to install: refuse it, and read no version byte.
     UnscrambleImage(f);
-    if (f.AbortFlag != 0) return Refuse(f, id, NotSupported);
+    if (f.AbortFlag != Abort::None) return Refuse(f, id, NotSupported);
     const std::size_t versionIndex =
         f.HardwareCode <= 14 ? 34 : 2 * static_cast<std::size_t>(f.ImageWords) - 2;
     if (versionIndex >= f.ImageData.size()) return Refuse(f, id, NotSupported);
@@ -286,6 +292,7 @@ void Identify(FormState& f, Identification& id)
     f.Ui.SetButtonVisible(kAbortFlash, true);
     f.Ui.SetButtonEnabled(kFlashDevice, true);
     f.Ui.SetButtonEnabled(kAbortFlash, true);
+    return {Kind::Device};
 }
 } // namespace
 

@@ -12,7 +12,30 @@ namespace updater
 // The "IF" reply pairs (reply bytes 3 and 4) of the RF firmware this updater works with.
 bool AcceptedRfPair(std::uint8_t major, std::uint8_t minor);
 
+// What "Find Device" found.
+struct Finding
+{
+    enum class Kind : std::uint8_t
+    {
+        Device,     // identified: "Flash Device" and "Abort Flash" are offered
+        NoDevice,   // "No device detected!"
+        Unreadable, // "Error reading device!"
+        Refused,    // a device that cannot be flashed, for `reason`
+        BoxLost,    // "USB Error": the link is gone and the window unloaded
+    };
+    enum class Reason : std::uint8_t
+    {
+        None,
+        NoFlashableCpu, // hardware code 13
+        RfFirmware,     // its RF firmware must be upgraded first
+        NotSupported,   // no row, or no image for it
+    };
+    Kind kind = Kind::NoDevice;
+    Reason reason = Reason::None;
+    bool operator==(const Finding&) const = default;
+};
+
 // CheckDevice in the system's documents.
-void FindDevice(FormState& f);
+Finding FindDevice(FormState& f);
 
 } // namespace updater

@@ -18,20 +18,18 @@ bool Unscramble(ByteView stored, std::uint8_t* plain, std::size_t count)
     return true;
 }
 
-void UnscrambleImage(const ImageStore& store, std::int16_t DeviceType, std::int32_t ImageWords,
-                     std::vector<std::uint8_t>& ResourceData, std::vector<std::uint8_t>& ImageData,
-                     std::int16_t& AbortFlag)
+bool UnscrambleImage(const ImageStore& store, std::int16_t DeviceType, std::int32_t ImageWords,
+                     std::vector<std::uint8_t>& ResourceData, std::vector<std::uint8_t>& ImageData)
 {
-    AbortFlag = -1;
     auto resource = store.Jpg(DeviceType);
-    if (!resource) return;
+    if (!resource) return false;
     ResourceData.assign(resource->begin(), resource->end());
 
     // A negative length cannot be allocated; treat it as the failed allocation it would be.
-    if (ImageWords < 0) return;
+    if (ImageWords < 0) return false;
     const auto count = 2 * static_cast<std::size_t>(ImageWords);
     ImageData.assign(count, 0);
-    if (Unscramble(ResourceData, ImageData.data(), count)) AbortFlag = 0;
+    return Unscramble(ResourceData, ImageData.data(), count);
 }
 
 std::vector<std::uint8_t> PackImage(ByteView plain, std::uint32_t seed)

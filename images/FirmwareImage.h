@@ -23,12 +23,12 @@ constexpr std::uint8_t kInitialRunningKey = 0xA3;
 bool Unscramble(ByteView stored, std::uint8_t* plain, std::size_t count);
 
 // Loads the "JPG" resource DeviceType into ResourceData and unscrambles 2 x ImageWords bytes
-// of it into a new ImageData. AbortFlag is -1 while it works and 0 when it has finished; a
-// missing resource leaves ResourceData and ImageData as they were, a short one leaves the new
-// ImageData filled up to the first byte it could not produce and 0 after it.
-void UnscrambleImage(const ImageStore& store, std::int16_t DeviceType, std::int32_t ImageWords,
-                     std::vector<std::uint8_t>& ResourceData, std::vector<std::uint8_t>& ImageData,
-                     std::int16_t& AbortFlag);
+// of it into a new ImageData. True when it has finished; a missing resource leaves
+// ResourceData and ImageData as they were, a short one leaves the new ImageData filled up to
+// the first byte it could not produce and 0 after it.
+[[nodiscard]] bool UnscrambleImage(const ImageStore& store, std::int16_t DeviceType,
+                                   std::int32_t ImageWords, std::vector<std::uint8_t>& ResourceData,
+                                   std::vector<std::uint8_t>& ImageData);
 
 // The exact inverse: packs a plain image into its stored form (four stored bytes per image
 // byte). The three mask bytes of each group are drawn from a generator seeded with seed, so the

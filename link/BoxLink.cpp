@@ -23,20 +23,21 @@ void BoxLink::OpenLink()
         for (const BoxKind kind : kBoxKinds)
         {
             if (Choice.kind != BoxKind::None && kind != Choice.kind) continue;
-            LinkStatus = static_cast<std::int32_t>(
+            const FtStatus status =
                 Choice.serial.empty()
                     ? driver_.OpenEx(BoxDescription(kind), FT_OPEN_BY_DESCRIPTION, &LinkHandle)
                     : driver_.OpenBySerial(BoxDescription(kind), Choice.serial.c_str(),
-                                           &LinkHandle));
-            OpenAttempts.push_back({kind, driver_.Name(), LinkStatus});
-            if (LinkStatus == 0)
+                                           &LinkHandle);
+            LinkStatus = status;
+            OpenAttempts.push_back({kind, driver_.Name(), status});
+            if (LinkStatus.Ok())
             {
                 Box = kind;
                 break;
             }
         }
-    } while (LinkStatus != 0 && driver_.NextDriver());
-    if (LinkStatus != 0)
+    } while (!LinkStatus.Ok() && driver_.NextDriver());
+    if (!LinkStatus.Ok())
     {
         Box = BoxKind::None;
         return;
@@ -44,18 +45,18 @@ void BoxLink::OpenLink()
     closed_ = false;
     if (!Configure())
     {
-        const std::int32_t failed = LinkStatus;
+        const LinkState failed = LinkStatus;
         CloseLink();
         LinkHandle = nullptr;
         LinkStatus = failed;
         return;
     }
-    LinkStatus = 0;
+    LinkStatus = FT_OK;
 }
 
 bool BoxLink::Step(FtStatus status)
 {
-    LinkStatus = static_cast<std::int32_t>(status);
+    LinkStatus = status;
     return status == FT_OK;
 }
 
@@ -87,8 +88,7 @@ bool BoxLink::Configure()
 void BoxLink::CloseLink()
 {
     if (LinkHandle == nullptr || closed_) return;
-    LinkStatus = static_cast<std::int32_t>(
-        driver_.SetBitMode(LinkHandle, 0x44, FT_BITMODE_CBUS_BITBANG)); // CBUS2 high again
+    LinkStatus = driver_.SetBitMode(LinkHandle, 0x44, FT_BITMODE_CBUS_BITBANG); // CBUS2 high again
     driver_.Close(LinkHandle);
     closed_ = true;
 }
@@ -105,9 +105,9 @@ void BoxLink::SendFrame()
     const auto length = static_cast<std::uint32_t>(std::clamp<std::int32_t>(TxLength, 0, 256));
     std::uint32_t written = 0;
     const FtStatus status = driver_.Write(LinkHandle, TxBuffer.data(), length, &written);
-    LinkStatus = static_cast<std::int32_t>(status);
+    LinkStatus = status;
     if (status == FT_OK && written != length) LinkStatus = kSendIncomplete;
-    if (LinkStatus != 0)
+    if (!LinkStatus.Ok())
     {
         LastFailure = {"Write", status, static_cast<std::int32_t>(std::min(written, length)),
                        static_cast<std::int32_t>(length)};
@@ -120,7 +120,7 @@ void BoxLink::SendFrame()
     {
         RxExpected = TxLength;
         ReadExact();
-        if (LinkStatus != 0) LastFailure.call = "echo Read";
+        if (!LinkStatus.Ok()) LastFailure.call = "echo Read";
     }
 }
 
@@ -165,10 +165,10 @@ void BoxLink::ReadExact()
         const auto want = static_cast<std::uint32_t>(expected - RxCount);
         std::uint32_t got = 0;
         lastStatus = driver_.Read(LinkHandle, RxBuffer.data() + RxCount, want, &got);
-        LinkStatus = static_cast<std::int32_t>(lastStatus);
+        LinkStatus = lastStatus;
         lastRead =
             static_cast<std::int32_t>(std::min(got, want)); // never trust a count past the request
-        if (LinkStatus != 0 && LinkStatus != FT_IO_ERROR)
+        if (!LinkStatus.Ok() && LinkStatus != FT_IO_ERROR)
         {
             LinkStatus = kReplyIncomplete;
             RxFailed = -1;
@@ -186,7 +186,7 @@ void BoxLink::ReadExact()
     // For the support log: the driver's status of the read that ended the loop (the failing
     // one, or a tolerated FT_IO_ERROR on the last bytes of a whole reply, which still fails the
     // exchange), and the bytes received, counting those a failing call left in RxBuffer.
-    if (LinkStatus != 0)
+    if (!LinkStatus.Ok())
         LastFailure = {"Read", lastStatus, RxCount + (RxFailed != 0 ? lastRead : 0), expected};
 }
 
@@ -207,7 +207,7 @@ void BoxLink::Purge(std::uint32_t mask)
         LinkStatus = FT_DEVICE_NOT_OPENED;
         return;
     }
-    LinkStatus = static_cast<std::int32_t>(driver_.Purge(LinkHandle, mask));
+    LinkStatus = driver_.Purge(LinkHandle, mask);
 }
 
 void BoxLink::AssignTx(std::string_view leading)

@@ -8,6 +8,7 @@
 
 #include "link/BoxKind.h"
 #include "link/D2xx.h"
+#include "link/LinkState.h"
 #include "link/SupportLog.h"
 
 #include <array>
@@ -19,12 +20,6 @@
 
 namespace updater
 {
-
-// Status of a read that did not collect the whole reply.
-constexpr std::int32_t kReplyIncomplete = 8;
-// Status of a send whose write took fewer bytes than the frame has (the driver said OK): a
-// value of the link's own, outside the driver's status codes.
-constexpr std::int32_t kSendIncomplete = 0x100;
 
 // What the last failed SendFrame or ReadExact met, for the support log: the driver call that
 // failed, the status it returned and how many bytes it moved of those asked for. The procedures
@@ -52,7 +47,7 @@ struct OpenAttempt
 {
     BoxKind kind = BoxKind::None;
     std::string driver;
-    std::int32_t status = 0;
+    FtStatus status = FT_OK;
 };
 
 // TPRModule in the system's documents.
@@ -62,7 +57,7 @@ public:
     explicit BoxLink(D2xx& driver) : driver_(driver) { TxBuffer.fill(' '), RxBuffer.fill(' '); }
 
     FtHandle LinkHandle = nullptr;
-    std::int32_t LinkStatus = 0;
+    LinkState LinkStatus;        // of the last operation
     BoxKind Box = BoxKind::None; // the box opened
     std::array<std::uint8_t, kLinkBufferSize> TxBuffer{};
     std::int32_t TxLength = 0;
@@ -86,7 +81,7 @@ public:
     // A write that takes fewer bytes than that fails the send (kSendIncomplete), even when the
     // driver said OK: the frame did not go out whole, and the retry sends all of it again.
     void SendFrame();
-    // Collects exactly RxExpected bytes into RxBuffer, or gives up with LinkStatus 8.
+    // Collects exactly RxExpected bytes into RxBuffer, or gives up with kReplyIncomplete.
     void ReadExact();
     // Discards the driver's receive and transmit queues.
     void PurgeLink();

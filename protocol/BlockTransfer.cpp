@@ -78,7 +78,7 @@ bool LinkCause(AttemptFailure cause)
 }
 } // namespace
 
-bool RetryBudgetSpent(FormState& f, std::int16_t failure, AttemptFailure cause)
+bool RetryBudgetSpent(FormState& f, Abort failure, AttemptFailure cause)
 {
     // The window was closed during the flash ("Close Anyway"), which closed the link: no
     // attempt can go out any more, and the user has decided. The range ends at once, without a
@@ -132,7 +132,7 @@ void WriteBlocks(FormState& f)
         f.Ui.Yield();
         if (!BlockInImage(f))
         {
-            f.AbortFlag = -1;
+            f.AbortFlag = Abort::Failed;
             return;
         }
         BuildWriteFrame(f, &f.ImageData[f.BlockOffset], kBlockBytes);
@@ -143,7 +143,7 @@ void WriteBlocks(FormState& f)
             const bool linkOk = Exchange(f.Link, 3);
             if (linkOk && AcknowledgeOk(f.Link)) break;
             f.Ui.Yield();
-            if (RetryBudgetSpent(f, -1,
+            if (RetryBudgetSpent(f, Abort::Failed,
                                  linkOk ? AttemptFailure::Acknowledge : ExchangeFailure(f.Link)))
                 return;
         }
@@ -164,7 +164,7 @@ void VerifyBlocks(FormState& f)
             f.Ui.Yield();
             if (!BlockInImage(f))
             {
-                f.AbortFlag = -1;
+                f.AbortFlag = Abort::Failed;
                 return;
             }
             AssignRequest(f.Link, "RM", f.BlockAddress);
@@ -191,7 +191,7 @@ void VerifyBlocks(FormState& f)
                 cause = good ? AttemptFailure::Checksum : AttemptFailure::Data;
             }
             f.BlockOffset = blockOffset;
-            if (RetryBudgetSpent(f, -1, cause)) return;
+            if (RetryBudgetSpent(f, Abort::Failed, cause)) return;
         }
         BlockDone(f);
     }
@@ -204,7 +204,7 @@ bool WriteAndVerifyBlocks(FormState& f, std::int16_t blockStart, std::int16_t bl
     f.BlockEnd = blockEnd;
     f.BlockOffset = blockOffset;
     WriteBlocks(f);
-    return f.AbortFlag == 0 && VerifyBlockRange(f, blockStart, blockEnd, blockOffset);
+    return f.AbortFlag == Abort::None && VerifyBlockRange(f, blockStart, blockEnd, blockOffset);
 }
 
 bool VerifyBlockRange(FormState& f, std::int16_t blockStart, std::int16_t blockEnd,
@@ -214,7 +214,7 @@ bool VerifyBlockRange(FormState& f, std::int16_t blockStart, std::int16_t blockE
     f.BlockEnd = blockEnd;
     f.BlockOffset = blockOffset;
     VerifyBlocks(f);
-    return f.AbortFlag == 0;
+    return f.AbortFlag == Abort::None;
 }
 
 } // namespace updater

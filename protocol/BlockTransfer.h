@@ -39,7 +39,7 @@ AttemptFailure ExchangeFailure(const BoxLink& link);
 // AbortFlag is then set to `failure` and the call gives up. Otherwise the frame is about to go
 // out again, and whatever the device sent after the failed read gave up (a reply that came
 // late) is discarded first, so that it is not taken for the answer to the resent frame.
-bool RetryBudgetSpent(FormState& f, std::int16_t failure, AttemptFailure cause);
+bool RetryBudgetSpent(FormState& f, Abort failure, AttemptFailure cause);
 
 void WriteBlocks(FormState& f);
 void VerifyBlocks(FormState& f);

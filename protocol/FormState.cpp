@@ -11,7 +11,7 @@ namespace updater
 void Fail(FormState& f, const char* title, const char* text)
 {
     f.Ui.MessageBox(title, text);
-    f.AbortFlag = -1;
+    f.AbortFlag = Abort::Failed;
 }
 
 void RefuseDamagedImage(FormState& f, int id)
@@ -25,13 +25,15 @@ void RefuseDamagedImage(FormState& f, int id)
 
 void UnscrambleImage(FormState& f)
 {
-    UnscrambleImage(f.Store, f.DeviceType, f.ImageWords, f.ResourceData, f.ImageData, f.AbortFlag);
+    f.AbortFlag = UnscrambleImage(f.Store, f.DeviceType, f.ImageWords, f.ResourceData, f.ImageData)
+                      ? Abort::None
+                      : Abort::Failed;
 }
 
 void UnscrambleImageToWrite(FormState& f)
 {
     UnscrambleImage(f);
-    if (f.AbortFlag == 0 && !IsPrefixOfRecordedImage(f.Store, f.DeviceType, f.ImageData))
+    if (f.AbortFlag == Abort::None && !IsPrefixOfRecordedImage(f.Store, f.DeviceType, f.ImageData))
         RefuseDamagedImage(f, f.DeviceType);
 }
 

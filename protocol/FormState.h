@@ -14,6 +14,17 @@
 namespace updater
 {
 
+// How the current action is going: the type of AbortFlag, with the numbers the system's
+// documents give its values.
+enum class Abort : std::int8_t
+{
+    None = 0,        // no failure
+    Failed = -1,     // a step failed: the device refused or answered wrongly, an image is
+                     // missing or damaged, a hand-over was not answered
+    LinkFailed = -2, // a byte-range pass gave up on the link: it failed, or reply letters were
+                     // wrong
+};
+
 struct FormState
 {
     FormState(BoxLink& link, Controls& ui, const ImageStore& store)
@@ -26,9 +37,8 @@ struct FormState
     const ImageStore& Store;
 
     std::string PromptText;
-    // Outcome of the current action: 0 no failure, -1 a step failed, -2 a link failure in a
-    // byte-range pass.
-    std::int16_t AbortFlag = 0;
+    // How the current action is going.
+    Abort AbortFlag = Abort::None;
 
     // What identification found.
     std::uint8_t TypeCode = 0;

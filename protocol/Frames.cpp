@@ -53,10 +53,10 @@ void BuildWriteFrame(FormState& f, const std::uint8_t* data, int n)
 bool Exchange(BoxLink& link, std::int32_t rxExpected)
 {
     link.SendFrame();
-    if (link.LinkStatus != 0) return false;
+    if (!link.LinkStatus.Ok()) return false;
     link.RxExpected = rxExpected;
     link.ReadExact();
-    return link.LinkStatus == 0;
+    return link.LinkStatus.Ok();
 }
 
 bool AcknowledgeOk(const BoxLink& link)

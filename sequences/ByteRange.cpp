@@ -38,13 +38,14 @@ Confirmation ConfirmTakenFrame(FormState& f, std::int32_t n)
     const auto first = f.Link.RxBuffer;
     AssignRequest(f.Link, "RM", f.BlockAddress);
     if (!Exchange(f.Link, n + 4))
-        return RetryBudgetSpent(f, -2, ExchangeFailure(f.Link)) ? Confirmation::Spent
-                                                                : Confirmation::Again;
+        return RetryBudgetSpent(f, Abort::LinkFailed, ExchangeFailure(f.Link))
+                   ? Confirmation::Spent
+                   : Confirmation::Again;
     if (std::equal(first.begin(), first.begin() + n + 3, f.Link.RxBuffer.begin()))
         return Confirmation::Same;
     f.Ui.Yield();
-    return RetryBudgetSpent(f, -1, AttemptFailure::Data) ? Confirmation::Spent
-                                                         : Confirmation::Again;
+    return RetryBudgetSpent(f, Abort::Failed, AttemptFailure::Data) ? Confirmation::Spent
+                                                                    : Confirmation::Again;
 }
 
 enum class Reading
@@ -76,19 +77,19 @@ void ReadByteLoop(FormState& f, Reading reading, bool showProgress)
             f.Ui.Yield();
             if (!FrameInImage(f, n) || n + 4 > static_cast<std::int32_t>(kLinkBufferSize))
             {
-                f.AbortFlag = -1;
+                f.AbortFlag = Abort::Failed;
                 return;
             }
             AssignRequest(f.Link, "RM", f.BlockAddress);
             f.FrameChecksum = AddressChecksum(f.BlockAddress);
             if (!Exchange(f.Link, n + 4))
             {
-                if (RetryBudgetSpent(f, -2, ExchangeFailure(f.Link))) return;
+                if (RetryBudgetSpent(f, Abort::LinkFailed, ExchangeFailure(f.Link))) return;
                 continue;
             }
             if (!f.Link.RxStartsWith("RM"))
             {
-                if (RetryBudgetSpent(f, -2, AttemptFailure::Letters)) return;
+                if (RetryBudgetSpent(f, Abort::LinkFailed, AttemptFailure::Letters)) return;
                 continue;
             }
             bool good = true;
@@ -107,14 +108,15 @@ void ReadByteLoop(FormState& f, Reading reading, bool showProgress)
                 continue;
             }
             f.Ui.Yield();
-            if (RetryBudgetSpent(f, -1, good ? AttemptFailure::Checksum : AttemptFailure::Data))
+            if (RetryBudgetSpent(f, Abort::Failed,
+                                 good ? AttemptFailure::Checksum : AttemptFailure::Data))
                 return;
         }
         if (reading == Reading::Take)
             for (std::int32_t j = 0; j < n; ++j) f.ImageData[f.BlockAddress + j] = f.Link.Rx(3 + j);
         f.BlockAddress += n;
     }
-    f.AbortFlag = 0;
+    f.AbortFlag = Abort::None;
 }
 } // namespace
 
@@ -130,7 +132,7 @@ void WriteByteRange(FormState& f)
         f.Ui.Yield();
         if (!FrameInImage(f, n))
         {
-            f.AbortFlag = -1;
+            f.AbortFlag = Abort::Failed;
             return;
         }
         BuildWriteFrame(f, &f.ImageData[f.BlockAddress], n);
@@ -139,13 +141,13 @@ void WriteByteRange(FormState& f)
             const bool linkOk = Exchange(f.Link, 3);
             if (linkOk && AcknowledgeOk(f.Link)) break;
             f.Ui.Yield();
-            if (linkOk ? RetryBudgetSpent(f, -1, AttemptFailure::Acknowledge)
-                       : RetryBudgetSpent(f, -2, ExchangeFailure(f.Link)))
+            if (linkOk ? RetryBudgetSpent(f, Abort::Failed, AttemptFailure::Acknowledge)
+                       : RetryBudgetSpent(f, Abort::LinkFailed, ExchangeFailure(f.Link)))
                 return;
         }
         f.BlockAddress += n;
     }
-    f.AbortFlag = 0;
+    f.AbortFlag = Abort::None;
 }
 
 void VerifyByteRange(FormState& f)
@@ -160,9 +162,10 @@ bool WriteAndVerifyByteRange(FormState& f, std::int16_t blockStart, std::int16_t
     f.BlockStart = blockStart;
     f.BlockEnd = writeEnd;
     WriteByteRange(f);
-    if (f.AbortFlag == -1) f.Ui.MessageBox(msg::kWriteFailureTitle, msg::kWriteError);
-    if (f.AbortFlag == -2) f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kCommunicationError);
-    return f.AbortFlag == 0 && ReadBackByteRange(f, blockStart, verifyEnd);
+    if (f.AbortFlag == Abort::Failed) f.Ui.MessageBox(msg::kWriteFailureTitle, msg::kWriteError);
+    if (f.AbortFlag == Abort::LinkFailed)
+        f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kCommunicationError);
+    return f.AbortFlag == Abort::None && ReadBackByteRange(f, blockStart, verifyEnd);
 }
 
 bool ReadBackByteRange(FormState& f, std::int16_t blockStart, std::int16_t verifyEnd)
@@ -172,9 +175,10 @@ bool ReadBackByteRange(FormState& f, std::int16_t blockStart, std::int16_t verif
     f.BlockStart = blockStart;
     f.BlockEnd = verifyEnd;
     VerifyByteRange(f);
-    if (f.AbortFlag == -1) f.Ui.MessageBox(msg::kReadFailureTitle, msg::kVerifyError);
-    if (f.AbortFlag == -2) f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kCommunicationError);
-    return f.AbortFlag == 0;
+    if (f.AbortFlag == Abort::Failed) f.Ui.MessageBox(msg::kReadFailureTitle, msg::kVerifyError);
+    if (f.AbortFlag == Abort::LinkFailed)
+        f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kCommunicationError);
+    return f.AbortFlag == Abort::None;
 }
 
 namespace
@@ -192,17 +196,18 @@ void ReadFrames(FormState& f, std::int16_t start, std::int16_t end, Reading read
 bool TakeUnwrittenBytes(FormState& f, std::int16_t start, std::int16_t end)
 {
     ReadFrames(f, start, end, Reading::Take);
-    if (f.AbortFlag != 0) Fail(f, msg::kUpdateFailureTitle, msg::kCommunicationError);
-    return f.AbortFlag == 0;
+    if (f.AbortFlag != Abort::None) Fail(f, msg::kUpdateFailureTitle, msg::kCommunicationError);
+    return f.AbortFlag == Abort::None;
 }
 
 bool CheckUnwrittenBytes(FormState& f, std::int16_t start, std::int16_t end)
 {
     f.Link.PurgeLink(); // status not examined; as before every read-back pass
     ReadFrames(f, start, end, Reading::Compare);
-    if (f.AbortFlag == -1) Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
-    if (f.AbortFlag == -2) f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kCommunicationError);
-    return f.AbortFlag == 0;
+    if (f.AbortFlag == Abort::Failed) Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
+    if (f.AbortFlag == Abort::LinkFailed)
+        f.Ui.MessageBox(msg::kUpdateFailureTitle, msg::kCommunicationError);
+    return f.AbortFlag == Abort::None;
 }
 
 } // namespace updater

@@ -25,12 +25,12 @@ void FlashDefaultFamily(FormState& f)
     const FlashPlan plan = PlanOf(f);
     f.Ui.SetProgressMaximum(plan.progressMaximum);
     WriteLoaderMarker(f);
-    if (f.AbortFlag == 0) InstallLoader(f);
-    if (f.AbortFlag == 0) UnscrambleImageToWrite(f);
-    if (f.AbortFlag == 0) FlashUpperBlock(f);
-    if (f.AbortFlag == 0) FlashLowerBlock(f);
+    if (f.AbortFlag == Abort::None) InstallLoader(f);
+    if (f.AbortFlag == Abort::None) UnscrambleImageToWrite(f);
+    if (f.AbortFlag == Abort::None) FlashUpperBlock(f);
+    if (f.AbortFlag == Abort::None) FlashLowerBlock(f);
     const AddressRange& upper = plan.reverified[0];
-    if (f.AbortFlag == 0 && !VerifyWords(f, upper))
+    if (f.AbortFlag == Abort::None && !VerifyWords(f, upper))
         Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
 }
 

@@ -35,11 +35,11 @@ void FlashDevice(FormState& f)
         break;
     case FlashFamily::SingleRange:
         UnscrambleImageToWrite(f);
-        if (f.AbortFlag == 0) FlashSingleRange(f);
+        if (f.AbortFlag == Abort::None) FlashSingleRange(f);
         break;
     case FlashFamily::Expander:
         UnscrambleImageToWrite(f);
-        if (f.AbortFlag == 0) FlashExpander(f);
+        if (f.AbortFlag == Abort::None) FlashExpander(f);
         break;
     case FlashFamily::Default:
         FlashDefaultFamily(f);
@@ -49,7 +49,7 @@ void FlashDevice(FormState& f)
     // The image sat in memory while it was written and read back against itself: before the
     // flash may complete it must still be the image checked, byte for byte, apart from the
     // places where it holds the device's own bytes instead (never sent, or sent back as read).
-    if (f.AbortFlag == 0)
+    if (f.AbortFlag == Abort::None)
     {
         const auto recorded = RecordedPlainImage(f.Store, f.DeviceType);
         bool same = recorded && f.ImageData.size() <= recorded->size();

@@ -46,9 +46,9 @@ bool ReadOwnWords(FormState& f, std::array<std::uint8_t, 64>& own)
             for (int i = 0; i < 8; ++i) own[2 * f.BlockAddress + i] = f.Link.Rx(3 + i);
             f.BlockAddress += 4;
         }
-        else if (RetryBudgetSpent(f, -1,
-                                  f.Link.LinkStatus != 0 ? ExchangeFailure(f.Link)
-                                                         : AttemptFailure::Data))
+        else if (RetryBudgetSpent(f, Abort::Failed,
+                                  !f.Link.LinkStatus.Ok() ? ExchangeFailure(f.Link)
+                                                          : AttemptFailure::Data))
             return false;
     }
     return true;
@@ -63,9 +63,9 @@ void FlashType105(FormState& f)
     if (!ReadOwnWords(f, own)) return Fail(f, msg::kWriteFailureTitle, msg::kCommunicationError);
 
     WriteLoaderMarkerAlt(f);
-    if (f.AbortFlag == 0) InstallLoaderAlt(f);
-    if (f.AbortFlag == 0) UnscrambleImageToWrite(f);
-    if (f.AbortFlag != 0) return;
+    if (f.AbortFlag == Abort::None) InstallLoaderAlt(f);
+    if (f.AbortFlag == Abort::None) UnscrambleImageToWrite(f);
+    if (f.AbortFlag != Abort::None) return;
 
     if (f.ImageData.size() < 64) return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
     // The kept words once more after the loader: they must be what they were before it.

@@ -42,9 +42,8 @@ std::optional<std::vector<std::uint8_t>> ExpectedMemory(const ImageStore& store,
     const auto row = FindDeviceType(setup.typeCode);
     if (!row) return std::nullopt;
     std::vector<std::uint8_t> resource, image;
-    std::int16_t abort = 0;
-    UnscrambleImage(store, row->deviceType, row->imageWords, resource, image, abort);
-    if (abort != 0) return std::nullopt;
+    if (!UnscrambleImage(store, row->deviceType, row->imageWords, resource, image))
+        return std::nullopt;
     return MemoryAfterUpdate(*row, setup.installedVersion, before, image);
 }
 

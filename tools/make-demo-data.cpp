@@ -59,10 +59,9 @@ std::vector<std::uint8_t> MakeStoredImage(const demo::DemoFirmware& f)
     MemoryImageStore store;
     store.jpg[f.id] = stored;
     std::vector<std::uint8_t> resource, image;
-    std::int16_t abort = 0;
-    UnscrambleImage(store, static_cast<std::int16_t>(f.id),
-                    static_cast<std::int32_t>(plain.size() / 2), resource, image, abort);
-    if (abort != 0 || image != plain)
+    const bool done = UnscrambleImage(store, static_cast<std::int16_t>(f.id),
+                                      static_cast<std::int32_t>(plain.size() / 2), resource, image);
+    if (!done || image != plain)
         throw Failure("image " + std::to_string(f.id) + ": does not unpack to its plain image");
     return stored;
 }

@@ -35,7 +35,7 @@ std::vector<std::uint8_t> BuiltInImage(const SimulatedUpdater& b, std::int16_t d
 {
     std::vector<std::uint8_t> resource, image;
     std::int16_t abort = 0;
-    UnscrambleImage(b.store, deviceType, length, resource, image, abort);
+    abort = UnscrambleImage(b.store, deviceType, length, resource, image) ? 0 : -1;
     EXPECT_EQ(abort, 0);
     return image;
 }
@@ -120,7 +120,7 @@ TEST_P(FlashEveryType, WritesTheImageExactlyWhereItsSequenceWrites)
     const auto before = b.Device().memory;
 
     b.form.Press(0);
-    ASSERT_EQ(b.f.AbortFlag, 0);
+    ASSERT_EQ(b.f.AbortFlag, Abort::None);
     const std::size_t identificationFrames = b.box.Frames().size();
     b.form.Press(1);
 
@@ -137,7 +137,7 @@ TEST_P(FlashEveryType, WritesTheImageExactlyWhereItsSequenceWrites)
     // The next "Find Device" reports the version the update installed.
     b.form.Press(2);
     b.form.Press(0);
-    ASSERT_EQ(b.f.AbortFlag, 0);
+    ASSERT_EQ(b.f.AbortFlag, Abort::None);
     EXPECT_EQ(b.f.InstalledVersion, b.f.ImageVersion);
 }
 
@@ -257,7 +257,7 @@ TEST(Flash, AFailingPurgeDoesNotStopAnyFamily)
         SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(type));
         ASSERT_TRUE(b.Start());
         b.form.Press(0);
-        ASSERT_EQ(b.f.AbortFlag, 0);
+        ASSERT_EQ(b.f.AbortFlag, Abort::None);
         b.box.forced["Purge"] = {FT_IO_ERROR};
         b.form.Press(1);
         EXPECT_TRUE(b.ui.messages.empty());
@@ -406,12 +406,12 @@ TEST_P(FlashFailure, ShowsItsMessageOnceStopsAndReturnsToIdle)
     SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(c.type, c.version));
     ASSERT_TRUE(b.Start());
     b.form.Press(0);
-    ASSERT_EQ(b.f.AbortFlag, 0);
+    ASSERT_EQ(b.f.AbortFlag, Abort::None);
     Arm(b, c.faults);
     b.form.Press(1);
 
     EXPECT_THAT(b.ui.messages, ElementsAre(c.message));
-    EXPECT_NE(b.f.AbortFlag, 0);
+    EXPECT_NE(b.f.AbortFlag, Abort::None);
     EXPECT_EQ(b.FrameSummary().back(), c.lastFrame);
     // Idle again.
     EXPECT_THAT(b.ui.ShownButtons(), ElementsAre(0));
@@ -599,7 +599,7 @@ TEST(Flash, Type105OwnWordsAreReadAgainAfterAFailedRead)
     SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(9, 0x17));
     ASSERT_TRUE(b.Start());
     b.form.Press(0);
-    ASSERT_EQ(b.f.AbortFlag, 0);
+    ASSERT_EQ(b.f.AbortFlag, Abort::None);
     const auto before = b.Device().memory;
     Arm(b, {{"RM", 0, 1, 1, kLose}, {"RM", 8, 2, 1, kWrongData}});
     b.box.log.clear();
@@ -630,7 +630,7 @@ TEST(Flash, ACompensatingPairInTheBytesTakenBeforeTheFirstWriteCostsAnAttemptNot
         ASSERT_TRUE(b.Start());
         const auto before = b.Device().memory;
         b.form.Press(0);
-        ASSERT_EQ(b.f.AbortFlag, 0);
+        ASSERT_EQ(b.f.AbortFlag, Abort::None);
         // The first read of the frame at byte 16: its sixth data byte and the checksum, bit 2.
         Arm(b, {{"RM", 16, 1, 1,
                  [](Exchange& ex)
@@ -761,7 +761,7 @@ TEST(Flash, ADamagedBuiltInImageIsRefusedBeforeAnythingIsWritten)
         SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(c.type), &images);
         ASSERT_TRUE(b.Start());
         b.form.Press(0);
-        ASSERT_EQ(b.f.AbortFlag, 0);
+        ASSERT_EQ(b.f.AbortFlag, Abort::None);
         const auto before = b.Device().memory;
         b.box.log.clear();
         b.form.Press(1);
@@ -792,7 +792,7 @@ TEST(Flash, AnImageChangedInMemoryDuringTheFlashDoesNotComplete)
         SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(static_cast<std::uint8_t>(type)));
         ASSERT_TRUE(b.Start());
         b.form.Press(0);
-        ASSERT_EQ(b.f.AbortFlag, 0);
+        ASSERT_EQ(b.f.AbortFlag, Abort::None);
         int writes = 0;
         b.Device().faults.hook = [&](Exchange& ex)
         {
@@ -821,19 +821,19 @@ TEST(Flash, TheImageIsCheckedAgainWhereItIsUnscrambledAndWhereTheLoaderIsTaken)
     SimulatedUpdater b(BoxKind::DeviceProgrammer, DeviceFor(0), &images);
     ASSERT_TRUE(b.Start());
     b.form.Press(0);
-    ASSERT_EQ(b.f.AbortFlag, 0);
+    ASSERT_EQ(b.f.AbortFlag, Abort::None);
 
     images.jpg[102][4] ^= 1; // after Find Device: unscrambling sees it
     UnscrambleImageToWrite(b.f);
-    EXPECT_EQ(b.f.AbortFlag, -1);
+    EXPECT_EQ(b.f.AbortFlag, Abort::Failed);
     images.jpg[102][4] ^= 1;
     UnscrambleImageToWrite(b.f);
-    EXPECT_EQ(b.f.AbortFlag, 0);
+    EXPECT_EQ(b.f.AbortFlag, Abort::None);
 
     images.jpg[1][0] ^= 1;
-    b.f.AbortFlag = 0;
+    b.f.AbortFlag = Abort::None;
     InstallLoader(b.f);
-    EXPECT_EQ(b.f.AbortFlag, -1);
+    EXPECT_EQ(b.f.AbortFlag, Abort::Failed);
     const Message damaged{
         "Update Failure!",
         "The firmware built into this program is damaged!  Install the program again."};
@@ -908,7 +908,7 @@ TEST(Flash, NeverCompletesUnlessTheDeviceHoldsTheImage)
             ASSERT_TRUE(b.Start());
             const auto before = b.Device().memory;
             b.form.Press(0);
-            ASSERT_EQ(b.f.AbortFlag, 0);
+            ASSERT_EQ(b.f.AbortFlag, Abort::None);
             sim::FaultPlan plan;
             plan.rate = 0.02;
             plan.seed = seed;
@@ -943,7 +943,7 @@ TEST(Flash, ClosingTheWindowDuringAFlashStopsAllDriverCalls)
     b.form.Press(1);
     EXPECT_EQ(b.box.log.size(), logAtClose) << "a driver call after the link closed";
     EXPECT_EQ(b.box.log.at(logAtClose - 1).name, "Close");
-    EXPECT_NE(b.f.AbortFlag, 0);
+    EXPECT_NE(b.f.AbortFlag, Abort::None);
     EXPECT_FALSE(b.Device().memory == Expected(b, b.Device().memory, DeviceFor(1)).memory &&
                  b.ui.statusText == "Flash Complete!");
 }

@@ -22,7 +22,7 @@ std::vector<std::uint8_t> BuiltInImage(const SimulatedUpdater& b)
 {
     std::vector<std::uint8_t> resource, image;
     std::int16_t abort = 0;
-    UnscrambleImage(b.store, b.f.DeviceType, b.f.ImageWords, resource, image, abort);
+    abort = UnscrambleImage(b.store, b.f.DeviceType, b.f.ImageWords, resource, image) ? 0 : -1;
     EXPECT_EQ(abort, 0);
     return image;
 }
@@ -55,7 +55,7 @@ TEST_P(StrayWrite, NeverEndsFlashComplete)
     SimulatedUpdater b(BoxKind::DeviceProgrammer, setup);
     ASSERT_TRUE(b.Start());
     b.form.Press(0);
-    ASSERT_EQ(b.f.AbortFlag, 0);
+    ASSERT_EQ(b.f.AbortFlag, Abort::None);
     auto& memory = b.Device().memory;
     if (c.reflash)
     {

@@ -59,7 +59,7 @@ TEST(SupportLog, StartIdentificationAndTheEndOfACleanFlash)
     LoggedBench b(1);
     ASSERT_TRUE(b.Start());
     b.form.Press(0);
-    ASSERT_EQ(b.f.AbortFlag, 0);
+    ASSERT_EQ(b.f.AbortFlag, Abort::None);
     const std::string upgrade = b.ui.statusText; // "Receiver: v2.1  -  Upgrading to: v..."
     const std::size_t framesBefore = b.box.Frames().size();
     b.form.Press(1);
@@ -128,7 +128,7 @@ TEST_P(FailedAttempt, IsLoggedWithItsAddressCauseAndTheAttemptsLeft)
     LoggedBench b(c.type);
     ASSERT_TRUE(b.Start());
     b.form.Press(0);
-    ASSERT_EQ(b.f.AbortFlag, 0);
+    ASSERT_EQ(b.f.AbortFlag, Abort::None);
     b.log.lines.clear();
     Arm(b, c.command, c.address, 1, c.change);
     b.form.Press(1);
@@ -210,7 +210,7 @@ TEST(SupportLog, ALinkFailureNamesItsCallItsStatusAndItsBytes)
         LoggedBench b(12);
         ASSERT_TRUE(b.Start());
         b.form.Press(0);
-        ASSERT_EQ(b.f.AbortFlag, 0);
+        ASSERT_EQ(b.f.AbortFlag, Abort::None);
         b.log.lines.clear();
         Arm(b, "WM", 3072, 1, [&b, &c](Exchange&) { c.arm(b); });
         b.form.Press(1);

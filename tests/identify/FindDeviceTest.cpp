@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace updater
 {
@@ -104,10 +105,26 @@ TEST_P(FindDeviceTest, Run)
     ASSERT_TRUE(b.Start());
     if (c.arrange) c.arrange(b);
     b.ui.calls.clear();
-    FindDevice(b.f);
+    const Finding found = FindDevice(b.f);
 
     EXPECT_THAT(b.ui.messages, ElementsAreArray(c.messages));
-    EXPECT_EQ(b.f.AbortFlag, c.abortFlag);
+    // What Find Device returns says what its message says: the terminal program's exit status
+    // is taken from it, so a changed or translated title cannot change that status.
+    using K = Finding::Kind;
+    using R = Finding::Reason;
+    const std::map<std::string, Finding> byTitle{
+        {"", {K::Device}},
+        {"Check Device", {K::NoDevice}},
+        {"Read Error", {K::Unreadable}},
+        {"USB Error", {K::BoxLost}},
+        {"CPU Error!", {K::Refused, R::NoFlashableCpu}},
+        {"RF Firmware Failure!", {K::Refused, R::RfFirmware}},
+        {"Device not supported!", {K::Refused, R::NotSupported}},
+    };
+    const std::string title = c.messages.empty() ? "" : c.messages.back().title;
+    ASSERT_EQ(byTitle.count(title), 1u) << title;
+    EXPECT_TRUE(found == byTitle.at(title)) << title;
+    EXPECT_EQ(static_cast<int>(b.f.AbortFlag), c.abortFlag);
     if (!c.status.empty())
     {
         EXPECT_EQ(b.ui.statusText, c.status);
@@ -461,7 +478,7 @@ TEST(FindDevice, ShowsPictureNameAndReadsTheImageVersionByHardwareCode)
         SimulatedUpdater b(BoxKind::DeviceProgrammer, Device(12, V21, hw));
         ASSERT_TRUE(b.Start());
         FindDevice(b.f);
-        ASSERT_EQ(b.f.AbortFlag, 0);
+        ASSERT_EQ(b.f.AbortFlag, Abort::None);
         const std::size_t at = hw <= 14 ? 34 : 8190;
         EXPECT_EQ(b.f.ImageVersion, DecodeDeviceByte(b.f.ImageData.at(at))) << int(hw);
         EXPECT_EQ(b.ui.deviceName, "6 channel Orix-AS receiver");
@@ -482,7 +499,7 @@ TEST(FindDevice, AnUnknownTypeKeepsThePreviousNameAndLength)
     ASSERT_TRUE(b.Start());
     FindDevice(b.f);
     workbench::Connect(b.box, Device(15));
-    b.f.AbortFlag = 0;
+    b.f.AbortFlag = Abort::None;
     FindDevice(b.f);
     EXPECT_EQ(b.f.DeviceType, 0);
     EXPECT_EQ(b.f.PictureId, 100);

@@ -108,8 +108,10 @@ TEST(BuiltInImages, DemoImagesCarryTheirIdentificationWhereTheProgramReadsIt)
 
         std::vector<std::uint8_t> resource, image;
         std::int16_t abort = 99;
-        UnscrambleImage(store, static_cast<std::int16_t>(f.id), row->imageWords, resource, image,
-                        abort);
+        abort = UnscrambleImage(store, static_cast<std::int16_t>(f.id), row->imageWords, resource,
+                                image)
+                    ? 0
+                    : -1;
         ASSERT_EQ(abort, 0);
         const auto plain = demo::MakeDemoPlainImage(f);
         ASSERT_EQ(image.size(), static_cast<std::size_t>(f.imageBytes));

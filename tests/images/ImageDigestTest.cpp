@@ -65,8 +65,10 @@ TEST(ImageDigest, EveryBuiltInImageMatchesWhatTheBuildRecorded)
         {
             std::vector<std::uint8_t> resource;
             std::int16_t abort = 0;
-            UnscrambleImage(store, static_cast<std::int16_t>(item.id),
-                            static_cast<std::int32_t>(stored->size() / 8), resource, plain, abort);
+            abort = UnscrambleImage(store, static_cast<std::int16_t>(item.id),
+                                    static_cast<std::int32_t>(stored->size() / 8), resource, plain)
+                        ? 0
+                        : -1;
             ASSERT_EQ(abort, 0);
         }
         EXPECT_EQ(*store.JpgDigest(item.id), Sha256Of(plain));

@@ -26,8 +26,9 @@ struct Unpacked
 
 void Unscramble(const ImageStore& store, int id, std::int32_t words, Unpacked& run)
 {
-    UnscrambleImage(store, static_cast<std::int16_t>(id), words, run.resource, run.image,
-                    run.abort);
+    run.abort =
+        UnscrambleImage(store, static_cast<std::int16_t>(id), words, run.resource, run.image) ? 0
+                                                                                              : -1;
 }
 
 struct WholeCase

@@ -402,5 +402,21 @@ TEST(PurgeLink, PurgesBothQueues)
     EXPECT_EQ(link.RxCount, 0);
 }
 
+// The link's own failures are states of their own: no driver status equals one of them, the
+// driver's status 8 included, and each is named as what it is.
+TEST(LinkState, TheLinksOwnFailuresShareNoValueWithTheDriversStatusCodes)
+{
+    for (FtStatus status = 0; status <= 32; ++status)
+    {
+        EXPECT_NE(LinkState(status), kReplyIncomplete) << status;
+        EXPECT_NE(LinkState(status), kSendIncomplete) << status;
+        EXPECT_EQ(LinkState(status).Ok(), status == 0) << status;
+    }
+    EXPECT_NE(kReplyIncomplete, kSendIncomplete);
+    EXPECT_EQ(LinkState(8).Name(), "FT_DEVICE_NOT_OPENED_FOR_ERASE");
+    EXPECT_EQ(kReplyIncomplete.Name(), "reply incomplete");
+    EXPECT_EQ(kSendIncomplete.Name(), "send incomplete");
+}
+
 } // namespace
 } // namespace updater

@@ -40,16 +40,16 @@ TEST_F(BlockTransferTest, RangesCoverEveryBlockStartingUpToTheEnd)
         SCOPED_TRACE(std::to_string(start) + ".." + std::to_string(end));
         b.box.log.clear();
         b.f.ProgressCount = 5;
-        b.f.AbortFlag = 0;
+        b.f.AbortFlag = Abort::None;
         Range(static_cast<std::int16_t>(start), static_cast<std::int16_t>(end), 64);
         WriteBlocks(b.f);
         EXPECT_EQ(static_cast<int>(b.box.Frames().size()), blocks);
         EXPECT_EQ(b.f.BlockOffset, 64 + 8 * blocks);
         EXPECT_EQ(b.f.ProgressCount, 5 + blocks);
-        EXPECT_EQ(b.f.AbortFlag, 0);
+        EXPECT_EQ(b.f.AbortFlag, Abort::None);
         Range(static_cast<std::int16_t>(start), static_cast<std::int16_t>(end), 64);
         VerifyBlocks(b.f);
-        EXPECT_EQ(b.f.AbortFlag, 0);
+        EXPECT_EQ(b.f.AbortFlag, Abort::None);
         EXPECT_EQ(b.f.ProgressCount, 5 + 2 * blocks);
     }
 }
@@ -70,7 +70,7 @@ TEST_F(BlockTransferTest, AFailedWriteResendsTheSameFrame)
     EXPECT_EQ(frames[2], frames[3]);
     EXPECT_EQ(b.f.RetryBudget, 48);
     EXPECT_EQ(b.f.BlockOffset, 24);
-    EXPECT_EQ(b.f.AbortFlag, 0);
+    EXPECT_EQ(b.f.AbortFlag, Abort::None);
     EXPECT_EQ(b.ui.progressValues, (std::vector<float>{1, 2, 3}));
 }
 
@@ -85,7 +85,7 @@ TEST_F(BlockTransferTest, AVerifyRetryComparesTheSameImageBytes)
     };
     Range(32, 40, 0);
     VerifyBlocks(b.f);
-    EXPECT_EQ(b.f.AbortFlag, 0);
+    EXPECT_EQ(b.f.AbortFlag, Abort::None);
     EXPECT_EQ(b.f.BlockOffset, 24);
     EXPECT_EQ(b.f.RetryBudget, 49);
     EXPECT_EQ(b.box.Frames().size(), 3u + 4u);
@@ -107,7 +107,7 @@ TEST_F(BlockTransferTest, TheFiftiethFailedAttemptOfACallGivesUp)
     failFirstAttemptOf(49);
     Range(0, 4092, 0);
     WriteBlocks(b.f);
-    EXPECT_EQ(b.f.AbortFlag, 0);
+    EXPECT_EQ(b.f.AbortFlag, Abort::None);
     EXPECT_EQ(b.f.ProgressCount, 1024);
 
     b.Device().faults.hook = nullptr;
@@ -115,7 +115,7 @@ TEST_F(BlockTransferTest, TheFiftiethFailedAttemptOfACallGivesUp)
     b.f.ProgressCount = 0;
     Range(0, 4092, 0);
     WriteBlocks(b.f);
-    EXPECT_EQ(b.f.AbortFlag, -1);
+    EXPECT_EQ(b.f.AbortFlag, Abort::Failed);
     EXPECT_EQ(b.f.ProgressCount, 49) << "49 blocks made it before the 50th failure";
     EXPECT_EQ(b.f.BlockOffset, 50 * 8) << "the failing block's bytes were taken";
 }
@@ -125,7 +125,7 @@ TEST_F(BlockTransferTest, AnImageTooShortForTheRangeIsNeverSentPastItsEnd)
     b.f.ImageData.resize(20);
     Range(0, 8, 0);
     WriteBlocks(b.f);
-    EXPECT_EQ(b.f.AbortFlag, -1);
+    EXPECT_EQ(b.f.AbortFlag, Abort::Failed);
     EXPECT_EQ(b.box.Frames().size(), 2u);
 }
 

@@ -44,14 +44,14 @@ protected:
 TEST_F(ByteRangeTest, FramesAndProgressFollowTheAddress)
 {
     Write(3072, 8128);
-    EXPECT_EQ(b.f.AbortFlag, 0);
+    EXPECT_EQ(b.f.AbortFlag, Abort::None);
     ASSERT_EQ(b.box.Frames().size(), 80u);
     EXPECT_EQ(b.box.Frames().front().size(), 69u);
     EXPECT_EQ(b.ui.progressValues.front(), 0);
     EXPECT_EQ(b.ui.progressValues.back(), 5056);
     b.ui.progressValues.clear();
     Verify(3072, 8176);
-    EXPECT_EQ(b.f.AbortFlag, 0);
+    EXPECT_EQ(b.f.AbortFlag, Abort::None);
     EXPECT_EQ(b.box.Frames().size(), 400u);
     EXPECT_EQ(b.ui.progressValues.front(), 5120);
     EXPECT_EQ(b.ui.progressValues.back(), 10224);
@@ -60,9 +60,9 @@ TEST_F(ByteRangeTest, FramesAndProgressFollowTheAddress)
 
 TEST_F(ByteRangeTest, AnEmptyRangeSendsNothingAndSucceeds)
 {
-    b.f.AbortFlag = -1;
+    b.f.AbortFlag = Abort::Failed;
     Write(100, 99);
-    EXPECT_EQ(b.f.AbortFlag, 0);
+    EXPECT_EQ(b.f.AbortFlag, Abort::None);
     EXPECT_TRUE(b.box.Frames().empty());
 }
 
@@ -106,7 +106,7 @@ TEST_F(ByteRangeTest, TheAttemptThatSpendsTheBudgetDecidesBetweenRefusalAndLinkF
                 Verify(3072, 4000);
             else
                 Write(3072, 4000);
-            EXPECT_EQ(b.f.AbortFlag, total == 49 ? 0 : c.expected) << total;
+            EXPECT_EQ(static_cast<int>(b.f.AbortFlag), total == 49 ? 0 : c.expected) << total;
         }
     }
 }
@@ -124,7 +124,7 @@ TEST_F(ByteRangeTest, ARetrySendsTheSameBytesAndTheLastReplyByteIsNotExamined)
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0], frames[1]);
     Verify(3072, 3184);
-    EXPECT_EQ(b.f.AbortFlag, 0);
+    EXPECT_EQ(b.f.AbortFlag, Abort::None);
 }
 
 } // namespace

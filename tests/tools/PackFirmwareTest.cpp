@@ -66,8 +66,10 @@ TEST(PackFirmware, OutputUnpacksToTheInputForBothSizesAndAnySeed)
         ASSERT_EQ(store.jpg[107].size(), 4 * c.plainBytes);
         std::vector<std::uint8_t> resource, image;
         std::int16_t abort = 99;
-        UnscrambleImage(store, 107, static_cast<std::int32_t>(c.plainBytes / 2), resource, image,
-                        abort);
+        abort = UnscrambleImage(store, 107, static_cast<std::int32_t>(c.plainBytes / 2), resource,
+                                image)
+                    ? 0
+                    : -1;
         EXPECT_EQ(abort, 0);
         EXPECT_EQ(image, plain);
     }

@@ -258,7 +258,8 @@ struct ReadRow
     std::size_t sent;      // pattern bytes the device's side sends
     std::size_t firstPart; // of them, sent at once; the rest after 150 ms
     std::int32_t expected; // RxExpected
-    std::int32_t status, count;
+    LinkState status;
+    std::int32_t count;
     std::int16_t timedOut;
 };
 
