@@ -1,11 +1,7 @@
 #include "cli/Session.h"
 
-#include "actions/UpdaterActions.h"
 #include "advice/BoxAdvice.h"
-#include "cli/ExitCodes.h"
-#include "cli/Interrupt.h"
-#include "cli/Record.h"
-#include "cli/TerminalControls.h"
+#include "cli/CommandSession.h"
 #include "identify/DeviceCoding.h"
 #include "identify/DeviceTypeTable.h"
 #include "protocol/Messages.h"
@@ -15,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <thread>
 
 #if !defined(_WIN32)
@@ -28,110 +23,13 @@ namespace updater::cli
 
 namespace
 {
-
-using Clock = std::chrono::steady_clock;
-constexpr auto kSecondPressWindow = std::chrono::seconds(5);
-
-const char* BoxKeyword(BoxKind kind)
-{
-    switch (kind)
-    {
-    case BoxKind::DeviceProgrammer:
-        return "programmer";
-    case BoxKind::TelemetryStation:
-        return "telemetry";
-    case BoxKind::SerialLink:
-        return "serial";
-    default:
-        return "";
-    }
-}
-
 std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
-
-// How a device ended, for the record, the batch summary and the exit status.
-struct Outcome
-{
-    int exit = kExitOk;
-    std::string result;  // complete, failed, refused, not expected, declined, interrupted
-    std::string message; // "Flash Complete!" or the message that ended it
-};
-
-// A device of a batch as the summary lists it.
-struct DeviceRow
-{
-    int typeCode = 0;
-    std::string name, before, installed;
-    Outcome outcome;
-};
-
-class Session
-{
-public:
-    Session(const Options& options, Output& out, D2xx& driver, const ImageStore& store,
-            SupportLog& log)
-        : o_(options), out_(out), link_(driver), ui_(out), form_(link_, ui_, store)
-    {
-        link_.SetLog(log);
-        link_.Choice = {options.box, options.serial};
-        ui_.form = &form_.state;
-        ui_.onYield = [this] { OnYield(); };
-        stdinTerminal_ = IsTerminal(stdin);
-    }
-
-    int Run();
-
-private:
-    // What "Find Device" found; the exit status follows from it, never from a message's text.
-    using Found = Finding::Kind;
-
-    int List();
-    bool Open();
-    Found LookForDevice(bool silent);
-    static int ExitOf(Found found);
-    void Describe(bool asResult);
-    bool Expected() const;
-    enum class Answer
-    {
-        Yes,
-        No,
-        Interrupted, // Ctrl-C or SIGTERM while asked
-    };
-    Answer Confirm();
-    Outcome FlashFound();
-    Outcome RefusalOutcome(Found found);
-    void Finish(const Outcome& outcome, Clock::time_point started);
-    int FindOnce();
-    int FlashOnce();
-    int Batch();
-    bool WaitPoll();
-    bool StopRequested() const { return InterruptCount() > 0 || TerminateRequested(); }
-    void OnYield();
-    void Abandon();
-    std::string DeviceName() const;
-    int Summary(const std::vector<DeviceRow>& rows, bool interrupted);
-
-    const Options& o_;
-    Output& out_;
-    BoxLink link_;
-    TerminalControls ui_;
-    UpdaterActions form_;
-    FormState& f_ = form_.state;
-    RecordFile record_;
-    std::string boxSerial_;
-    bool stdinTerminal_ = false;
-
-    // Interruption of a running flash.
-    bool interrupted_ = false;
-    bool asking_ = false;
-    int interruptsSeen_ = 0;
-    Clock::time_point askedAt_{};
-};
+} // namespace
 
 int Session::Run()
 {
@@ -164,54 +62,6 @@ int Session::Run()
     const int code = o_.command == Command::Find ? FindOnce() : o_.repeat ? Batch() : FlashOnce();
     SetSignalScope(SignalScope::EndAtOnce);
     form_.ShutDown();
-    return code;
-}
-
-int Session::List()
-{
-    const BusSurvey survey = link_.Driver().Survey();
-    bool anyOpens = false;
-    if (!survey.looked)
-        out_.Error("The driver " + link_.Driver().Name() + " cannot list the USB devices.");
-    else if (!survey.error.empty())
-        out_.Error("The USB devices could not be listed (" + survey.error + ").");
-    else if (survey.devices.empty())
-        out_.Error(kNoFtdiDeviceAdvice);
-    for (const SeenDevice& seen : survey.devices)
-    {
-        const BoxKind kind = BoxKindOf(seen.product);
-        const bool opens = seen.access == DeviceAccess::Openable;
-        anyOpens |= kind != BoxKind::None && opens;
-        char ids[16];
-        std::snprintf(ids, sizeof ids, "%04x:%04x", seen.vendorId, seen.productId);
-        std::string line =
-            "- " + (seen.product ? "\"" + *seen.product + "\"" : "(no product string)");
-        line += std::string(" (") + ids + (seen.location.empty() ? "" : ", " + seen.location) + ")";
-        line += ", serial " + (seen.serial.empty() ? std::string("unknown") : seen.serial);
-        line += ", chip " + (seen.chip.empty() ? std::string("unknown") : seen.chip) + ": ";
-        const std::string why = opens ? "" : WhyNotOpened(seen);
-        if (kind == BoxKind::None)
-            line += "not a Talvora interface box.";
-        else
-            line += std::string(BoxDescription(kind)) + " (--box " + BoxKeyword(kind) +
-                    "): " + (opens ? "opens." : why);
-        out_.Info(line);
-        out_.Event({{"event", "usb device"},
-                    {"product", seen.product ? Json(*seen.product) : Json()},
-                    {"serial", seen.serial},
-                    {"chip", seen.chip},
-                    {"usb_id", ids},
-                    {"location", seen.location},
-                    {"box", kind == BoxKind::None ? Json() : Json(BoxKeyword(kind))},
-                    {"opens", opens},
-                    {"why", why}});
-    }
-    const int code = anyOpens ? kExitOk : kExitNoBox;
-    if (out_.quiet && !out_.json)
-        out_.Result(anyOpens ? "A Talvora interface box opens."
-                             : "No Talvora interface box opens.");
-    out_.Event(
-        {{"event", "result"}, {"result", anyOpens ? "box opens" : "no box"}, {"exit", code}});
     return code;
 }
 
@@ -482,202 +332,6 @@ int Session::FlashOnce()
     Finish(outcome, started);
     return outcome.exit;
 }
-
-// Sleeps one poll interval; false when a signal asks the batch to end.
-bool Session::WaitPoll()
-{
-    const auto until = Clock::now() + std::chrono::duration<double>(o_.pollSeconds.value_or(1));
-    while (Clock::now() < until)
-    {
-        if (StopRequested()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return !StopRequested();
-}
-
-int Session::Batch()
-{
-    SetSignalScope(SignalScope::Waiting);
-    ResetInterrupts();
-    std::vector<DeviceRow> rows;
-    bool first = true, interrupted = false;
-    int boxLost = 0;
-    while (!StopRequested())
-    {
-        Found found = Found::NoDevice;
-        if (stdinTerminal_)
-        {
-            if (!first)
-            {
-                out_.ClearProgress();
-                std::fprintf(stderr, "Connect the next device, put it in programming mode and "
-                                     "press Enter (q to stop) ");
-                std::fflush(stderr);
-                char answer[64] = {};
-                if (std::fgets(answer, sizeof answer, stdin) == nullptr || answer[0] == 'q' ||
-                    answer[0] == 'Q')
-                    break;
-            }
-            first = false;
-            found = LookForDevice(false);
-            if (found == Found::NoDevice) continue; // its message is shown; ask again
-        }
-        else
-        {
-            // The device just done must go before the next one counts: otherwise a device
-            // left connected (a refused one, say) would be taken again and again.
-            bool stop = false;
-            if (!first)
-                while (!(stop = StopRequested()))
-                {
-                    found = LookForDevice(true);
-                    if (found == Found::NoDevice || found == Found::BoxLost) break;
-                    if (!WaitPoll()) stop = true;
-                }
-            first = false;
-            if (stop) break;
-            out_.Note("Waiting for a device...");
-            out_.Event({{"event", "waiting"}});
-            while (found != Found::BoxLost)
-            {
-                found = LookForDevice(true); // no device yet is not a failure
-                if (found != Found::NoDevice || !WaitPoll()) break;
-            }
-            if (found == Found::NoDevice) break; // stopped while waiting
-            ui_.PrintMessages();
-        }
-        if (found == Found::BoxLost)
-        {
-            boxLost = kExitNoBox;
-            break;
-        }
-        const auto started = Clock::now();
-        Outcome outcome;
-        if (found == Found::Device)
-        {
-            Describe(false);
-            outcome = FlashFound();
-        }
-        else
-            outcome = RefusalOutcome(found);
-        Finish(outcome, started);
-        rows.push_back({f_.TypeCode, DeviceName(), FormatVersion(f_.InstalledVersion),
-                        outcome.exit == kExitOk ? FormatVersion(f_.ImageVersion) : "", outcome});
-        if (outcome.exit == kExitInterrupted)
-        {
-            interrupted = true;
-            break;
-        }
-    }
-    SetSignalScope(SignalScope::EndAtOnce);
-    const int code = Summary(rows, interrupted);
-    return code != kExitOk ? code : boxLost;
-}
-
-int Session::Summary(const std::vector<DeviceRow>& rows, bool interrupted)
-{
-    int complete = 0, code = kExitOk;
-    for (const DeviceRow& row : rows)
-    {
-        if (row.outcome.exit == kExitOk)
-            ++complete;
-        else if (code == kExitOk)
-            code = row.outcome.exit;
-    }
-    if (interrupted) code = kExitInterrupted;
-    const int failed = static_cast<int>(rows.size()) - complete;
-
-    out_.Result("");
-    out_.Result("Batch: " + std::to_string(rows.size()) +
-                (rows.size() == 1 ? " device, " : " devices, ") + std::to_string(complete) +
-                " complete, " + std::to_string(failed) + " not");
-    char line[256];
-    std::snprintf(line, sizeof line, "%3s  %-24s %5s  %-7s %-7s %s", "#", "Device", "Type",
-                  "Before", "After", "Result");
-    out_.Result(line);
-    Json devices = Json::array();
-    for (std::size_t i = 0; i < rows.size(); ++i)
-    {
-        const DeviceRow& row = rows[i];
-        std::snprintf(line, sizeof line, "%3zu  %-24s %5d  %-7s %-7s %s", i + 1,
-                      row.name.empty() ? "(unknown)" : row.name.c_str(), row.typeCode,
-                      ("v" + row.before).c_str(),
-                      row.installed.empty() ? "-" : ("v" + row.installed).c_str(),
-                      row.outcome.message.c_str());
-        out_.Result(line);
-        devices.push_back({{"device", row.name},
-                           {"type", row.typeCode},
-                           {"before", row.before},
-                           {"after", row.installed},
-                           {"result", row.outcome.result},
-                           {"message", row.outcome.message}});
-    }
-    // By name: how many of each, and how many of them completed.
-    std::map<std::string, std::pair<int, int>> byName;
-    for (const DeviceRow& row : rows)
-    {
-        auto& counts = byName[row.name.empty() ? "(unknown)" : row.name];
-        ++counts.first;
-        counts.second += row.outcome.exit == kExitOk ? 1 : 0;
-    }
-    for (const auto& [name, counts] : byName)
-        out_.Result("  " + name + ": " + std::to_string(counts.first) + " (" +
-                    std::to_string(counts.second) + " complete, " +
-                    std::to_string(counts.first - counts.second) + " not)");
-    out_.Event({{"event", "summary"},
-                {"devices", devices},
-                {"complete", complete},
-                {"failed", failed},
-                {"exit", code}});
-    return code;
-}
-
-void Session::OnYield()
-{
-    if (interrupted_) return;
-    if (TerminateRequested() || (!stdinTerminal_ && InterruptCount() > 0)) return Abandon();
-    const auto now = Clock::now();
-    if (InterruptCount() > interruptsSeen_)
-    {
-        interruptsSeen_ = InterruptCount();
-        if (asking_ && now - askedAt_ <= kSecondPressWindow) return Abandon();
-        asking_ = true;
-        askedAt_ = now;
-        out_.Error("Stopping now leaves the device partly written. Press Ctrl-C again within 5 "
-                   "s, or y and Enter, to stop; otherwise the flash goes on.");
-        return;
-    }
-    if (!asking_) return;
-    if (now - askedAt_ > kSecondPressWindow)
-    {
-        asking_ = false;
-        out_.Note("The flash goes on.");
-        return;
-    }
-#if !defined(_WIN32)
-    pollfd input{0, POLLIN, 0};
-    if (::poll(&input, 1, 0) == 1)
-    {
-        char answer[64] = {};
-        const ssize_t n = ::read(0, answer, sizeof answer - 1);
-        if (n > 0 && (answer[0] == 'y' || answer[0] == 'Y')) return Abandon();
-        asking_ = false;
-        out_.Note("The flash goes on.");
-    }
-#endif
-}
-
-void Session::Abandon()
-{
-    interrupted_ = true;
-    asking_ = false;
-    out_.Error("Stopping the flash.");
-    // The window's close does the same: after it, every exchange fails at once without a
-    // driver call, so the sequence ends with its own message at the next exchange.
-    link_.CloseLink();
-}
-
-} // namespace
 
 int RunCommand(const Options& options, Output& out, D2xx& driver, const ImageStore& store,
                SupportLog& log)
