@@ -1,6 +1,6 @@
 #include "benchmarks/FlashCases.h"
 
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "images/BuiltInImages.h"
 #include "workbench/HeadlessRun.h"
 

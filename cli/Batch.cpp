@@ -1,7 +1,7 @@
 // updater-cli flash --repeat: one device after another on the same box, and the summary of
 // the batch.
 #include "cli/CommandSession.h"
-#include "identify/DeviceCoding.h"
+#include "devices/DeviceCoding.h"
 
 #include <map>
 #include <thread>

@@ -2,8 +2,8 @@
 
 #include "advice/BoxAdvice.h"
 #include "cli/CommandSession.h"
-#include "identify/DeviceCoding.h"
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceCoding.h"
+#include "devices/DeviceTypeTable.h"
 #include "protocol/Messages.h"
 
 #include <algorithm>

@@ -13,8 +13,8 @@
 //   "Flash Device" with its own type.
 #include "Support.h"
 
-#include "identify/DeviceCoding.h"
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceCoding.h"
+#include "devices/DeviceTypeTable.h"
 #include "identify/FindDevice.h"
 
 namespace

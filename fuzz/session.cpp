@@ -12,7 +12,7 @@
 // - the session ends within a bound of exchanges.
 #include "Support.h"
 
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "sim/ExpectedMemory.h"
 
 #include <cstdio>

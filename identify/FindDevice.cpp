@@ -1,7 +1,7 @@
 #include "identify/FindDevice.h"
 
-#include "identify/DeviceCoding.h"
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceCoding.h"
+#include "devices/DeviceTypeTable.h"
 #include "protocol/Frames.h"
 #include "protocol/Messages.h"
 

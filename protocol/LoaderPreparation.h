@@ -8,7 +8,7 @@
 // AbortFlag to -1.
 #pragma once
 
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "protocol/FormState.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "sequences/FlashDevice.h"
 
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "images/ImageDigest.h"
 #include "protocol/LoaderPreparation.h"
 #include "sequences/DefaultFamily.h"

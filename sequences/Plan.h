@@ -1,7 +1,7 @@
 // The flash plan of the device a run is for, from what "Find Device" found.
 #pragma once
 
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "protocol/BlockTransfer.h"
 #include "protocol/FormState.h"
 #include "sequences/ByteRange.h"

@@ -3,7 +3,7 @@
 // the tests that flash a whole device.
 #pragma once
 
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "images/ImageStore.h"
 #include "sim/SimDevice.h"
 

@@ -1,6 +1,6 @@
 #include "sim/SimDevice.h"
 
-#include "identify/DeviceCoding.h"
+#include "devices/DeviceCoding.h"
 
 #include <cstdio>
 

@@ -26,7 +26,7 @@
 //   noise, which the box applies to the bytes on the line, can flip any number of bits.
 #pragma once
 
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "sim/WireNoise.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // (a version byte 0x25 reads "Upgrading to: v2.5").
 #pragma once
 
-#include "identify/DeviceCoding.h"
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceCoding.h"
+#include "devices/DeviceTypeTable.h"
 #include "tools/ProductData.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // hardware code and RF pair, and connecting that device behind the box.
 #include "workbench/BenchPanel.h"
 
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "workbench/HeadlessRun.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // built-in data, and the whole is printed as a table.
 #pragma once
 
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "images/ImageStore.h"
 #include "protocol/Messages.h"
 #include "sim/SimBox.h"

@@ -5,7 +5,7 @@
 // - no run longer than its family's bound in requests.
 #pragma once
 
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "images/ImageStore.h"
 #include "workbench/SoakSchedule.h"
 

@@ -2,7 +2,7 @@
 // one 64-bit seed so that any run can be replayed from the seed alone.
 #pragma once
 
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "sim/SimBox.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // What the soak counts, per thread and then in sum, and the tables it prints from the counts.
 #pragma once
 
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "workbench/SoakRun.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // library, with its standard output, standard error, exit status, record file and the
 // simulated devices' memory checked. The texts in quotes are the system's own.
 #include "ChildProcess.h"
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "images/BuiltInImages.h"
 #include "sim/ExpectedMemory.h"
 #include "sim/SimDevice.h"

@@ -1,7 +1,7 @@
 // "Find Device" then "Flash Device" for every device type on the simulated bench, and every
 // failure a flash can meet.
+#include "devices/DeviceTypeTable.h"
 #include "fixture/SimulatedUpdater.h"
-#include "identify/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
 #include "protocol/LoaderPreparation.h"
 #include "sim/ExpectedMemory.h"

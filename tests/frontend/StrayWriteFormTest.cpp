@@ -3,8 +3,8 @@
 // (the same firmware flashed again, or a resend after a write that was stored but whose
 // acknowledge was lost), the range's own read-back passes; wherever the frame landed, the flash
 // must not complete.
+#include "devices/DeviceTypeTable.h"
 #include "fixture/SimulatedUpdater.h"
-#include "identify/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
 #include "sim/ExpectedMemory.h"
 

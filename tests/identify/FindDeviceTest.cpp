@@ -1,8 +1,8 @@
 // "Find Device" end to end on the simulated bench.
 #include "identify/FindDevice.h"
+#include "devices/DeviceCoding.h"
+#include "devices/DeviceTypeTable.h"
 #include "fixture/SimulatedUpdater.h"
-#include "identify/DeviceCoding.h"
-#include "identify/DeviceTypeTable.h"
 #include "tools/DemoFirmware.h"
 
 #include <gmock/gmock.h>

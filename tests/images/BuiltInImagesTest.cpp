@@ -1,7 +1,7 @@
 #include "images/BuiltInImages.h"
 
-#include "identify/DeviceCoding.h"
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceCoding.h"
+#include "devices/DeviceTypeTable.h"
 #include "images/FirmwareImage.h"
 #include "tools/DemoFirmware.h"
 

@@ -3,7 +3,7 @@
 // testbed from this test, whose emulated chips answer their USB requests; a chip claimed by
 // one process is busy for every other, as a real box is.
 #include "cli/ChildProcess.h"
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "images/BuiltInImages.h"
 #include "images/FirmwareImage.h"
 #include "sim/ExpectedMemory.h"

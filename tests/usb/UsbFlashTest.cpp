@@ -1,7 +1,7 @@
 // "Find Device" and "Flash Device" over the libftdi backend, through the real libftdi1 and
 // libusb, to the simulated device loader behind an emulated chip; and the two ways a real link
 // breaks mid-flash: CTS held off, and the box unplugged.
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "sim/ExpectedMemory.h"
 #include "usb/UsbBench.h"
 #include "workbench/HeadlessRun.h"

@@ -13,7 +13,7 @@
 //                         written from the families' ranges, not from the program's sequences)
 //   standin-memory.bin    the device's memory, rewritten at every FT_Close
 //   standin-exchanges.txt the number of requests the device has received, idem
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 #include "images/BuiltInImages.h"
 #include "sim/ExpectedMemory.h"
 #include "sim/SimBox.h"

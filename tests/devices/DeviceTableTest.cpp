@@ -1,6 +1,6 @@
 // The device type table, the category label, and the coded bytes.
-#include "identify/DeviceCoding.h"
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceCoding.h"
+#include "devices/DeviceTypeTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "identify/DeviceCoding.h"
+#include "devices/DeviceCoding.h"
 
 namespace updater
 {

@@ -1,4 +1,4 @@
-#include "identify/DeviceTypeTable.h"
+#include "devices/DeviceTypeTable.h"
 
 #include <algorithm>
 
