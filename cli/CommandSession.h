@@ -1,7 +1,7 @@
 // The session of one updater-cli command: the link opened as the window opens it, the
 // window's own actions driven through the terminal's controls, the record file, and what a
-// batch and an interruption need. Its parts live in files of their own: Session.cpp (the find
-// and flash of one device), ListCommand.cpp, Batch.cpp (the batch loop and its summary) and
+// batch and an interruption need. Its functions live in files of their own: Session.cpp (the
+// find and flash of one device), ListCommand.cpp, Batch.cpp (the batch loop and its summary) and
 // FlashInterruption.cpp (Ctrl-C while a flash runs).
 #pragma once
 

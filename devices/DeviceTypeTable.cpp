@@ -135,14 +135,11 @@ FlashPlan PlanFor(const DeviceTypeRow& row, std::uint8_t installedVersion)
     return p;
 }
 
-std::optional<FlashPlan> PlanFor(std::int16_t deviceType, std::int32_t imageWords,
-                                 std::uint8_t installedVersion)
+std::optional<FlashPlan> PlanFor(std::int16_t deviceType, std::uint8_t installedVersion)
 {
     const DeviceTypeRow* row = RowOfDeviceType(deviceType);
     if (row == nullptr) return std::nullopt;
-    DeviceTypeRow sized = *row;
-    sized.imageWords = imageWords;
-    return PlanFor(sized, installedVersion);
+    return PlanFor(*row, installedVersion);
 }
 
 AddressRange LoaderWords(LoaderKind loader)

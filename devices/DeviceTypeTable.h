@@ -139,6 +139,15 @@ const char* CategoryLabel(std::uint8_t typeCode);
 // Whether "Find Device" asks this whole type byte's RF firmware ("IF").
 bool AsksRfFirmware(std::uint8_t typeCode);
 
+// Each family's description sits at its enumerator's place.
+static_assert(
+    []
+    {
+        for (std::size_t i = 0; i < device_table::kFamilies.size(); ++i)
+            if (device_table::kFamilies[i].family != FlashFamily(i)) return false;
+        return true;
+    }());
+
 constexpr const FamilyDescription& Family(FlashFamily family)
 {
     return device_table::kFamilies[static_cast<std::size_t>(family)];
@@ -184,9 +193,10 @@ struct FlashPlan
 };
 // The plan for a row's device with this installed version.
 FlashPlan PlanFor(const DeviceTypeRow& row, std::uint8_t installedVersion);
-// The same for a device type (firmware image id) and image length; nothing without a row.
-std::optional<FlashPlan> PlanFor(std::int16_t deviceType, std::int32_t imageWords,
-                                 std::uint8_t installedVersion);
+// The same for the first row of a device type (firmware image id): its ranges follow the row's
+// own image length, never a length set elsewhere, so an image found shorter than the row's
+// fails its writes rather than shrinking them. Nothing without a row.
+std::optional<FlashPlan> PlanFor(std::int16_t deviceType, std::uint8_t installedVersion);
 
 // The words a loader image is written to; an empty range for None.
 AddressRange LoaderWords(LoaderKind loader);

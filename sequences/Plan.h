@@ -9,11 +9,11 @@
 namespace updater
 {
 
-// The plan of DeviceType with this image length and installed version; a device type without
-// a row is flashed as the default family is.
+// The plan of DeviceType with this installed version; a device type without a row is flashed
+// as the default family is.
 inline FlashPlan PlanOf(const FormState& f)
 {
-    if (auto plan = PlanFor(f.DeviceType, f.ImageWords, f.InstalledVersion)) return *plan;
+    if (auto plan = PlanFor(f.DeviceType, f.InstalledVersion)) return *plan;
     DeviceTypeRow row{};
     row.deviceType = f.DeviceType;
     row.imageWords = f.ImageWords;

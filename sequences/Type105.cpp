@@ -78,7 +78,11 @@ void FlashType105(FormState& f)
     }
     // The image carries the device's own bytes where the plan keeps them.
     for (const AddressRange& r : plan.kept)
+    {
+        if (r.last >= static_cast<std::int32_t>(own.size())) // a byte the run never read
+            return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);
         std::copy(own.begin() + r.first, own.begin() + r.last + 1, f.ImageData.begin() + r.first);
+    }
 
     if (!WriteAndVerifyWords(f, plan.writes[0]) || !WriteAndVerifyWords(f, plan.writes[1]))
         return Fail(f, msg::kWriteFailureTitle, msg::kWriteError);

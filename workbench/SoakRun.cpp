@@ -18,8 +18,7 @@ constexpr int kTolerated = 49; // failed attempts one range call survives
 
 int ExchangeBound(const DeviceTypeRow& row)
 {
-    // The longest run: an expander with its low range.
-    const FlashPlan plan = PlanFor(row, 0);
+    const FlashPlan plan = PlanFor(row, 0); // the bound is that of the family's longest run
     return kIdentificationRequests + plan.longestRunExchanges + kTolerated * plan.rangePasses;
 }
 

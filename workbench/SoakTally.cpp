@@ -45,7 +45,7 @@ void Tally::Add(const Tally& t)
 void SoakTotals::Add(const Schedule& s, const RunOutcome& r)
 {
     const auto row = FindDeviceType(s.device.typeCode);
-    byFamily[row ? FamilyName(FamilyOf(row->deviceType)) : "no row"].Add(r);
+    byFamily[row ? FamilyName(row->family) : "no row"].Add(r);
     byBox[BoxName(s.box)].Add(r);
     std::vector<sim::FaultKind> kinds = s.faults.kinds;
     std::sort(kinds.begin(), kinds.end());

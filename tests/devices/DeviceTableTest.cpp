@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace updater
 {
 namespace
@@ -95,6 +97,53 @@ TEST(DeviceCoding, FormatVersion)
                                                  {35, "2.3"},  {42, "2.10"}, {153, "9.9"},
                                                  {154, "?.?"}, {0, "?.?"},   {255, "?.?"}};
     for (auto [v, text] : cases) EXPECT_EQ(FormatVersion(v), text) << v;
+}
+
+// What a flash of each family writes, reads back again, keeps of the device's own bytes and
+// shows on the bar, and the soak's bound, in numbers worked out from the families' sequences:
+// word ranges for the default family and 105, byte ranges for the others.
+TEST(FlashPlan, EachFamilysRangesKeptBytesAndFiguresAreItsOwn)
+{
+    using R = std::vector<AddressRange>;
+    struct PlanCase
+    {
+        int typeByte;
+        int installedVersion;
+        R writes, reverified, kept;
+        int ownBelow, progressMaximum, longestRunExchanges, rangePasses;
+    };
+    const PlanCase cases[] = {
+        {1, 0x21, {{3072, 4095}, {0, 3071}}, {{3072, 4095}}, {}, 0, 2468, 2474, 7},
+        {9,
+         0x21,
+         {{3072, 4095}, {16, 2047}, {2048, 3071}},
+         {{3072, 4095}, {0, 2047}},
+         {{0, 32}, {48, 63}},
+         64,
+         3048,
+         3075,
+         12},
+        {12, 0x21, {{3072, 8191}}, {}, {{0, 3071}}, 3072, 10240, 976, 5},
+        {3, 0x21, {{3072, 8191}}, {}, {{0, 3071}}, 3072, 10240, 976, 5},
+        {17, 0x21, {{3072, 16383}}, {}, {{0, 3071}}, 3072, 26624, 1616, 5},
+        {32, 0x17, {{2048, 16383}, {256, 2047}}, {{2048, 16383}}, {{0, 255}}, 256, 28672, 2206, 8},
+        {33, 0x18, {{2048, 16383}}, {}, {{0, 2047}}, 2048, 28672, 2206, 8},
+        {48, 0x10, {{2048, 16383}}, {}, {{0, 2047}}, 2048, 28672, 2206, 8},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typeByte);
+        const auto row = FindDeviceType(static_cast<std::uint8_t>(c.typeByte));
+        ASSERT_TRUE(row.has_value());
+        const FlashPlan plan = PlanFor(*row, static_cast<std::uint8_t>(c.installedVersion));
+        EXPECT_EQ(plan.writes, c.writes);
+        EXPECT_EQ(plan.reverified, c.reverified);
+        EXPECT_EQ(plan.kept, c.kept);
+        EXPECT_EQ(plan.ownBelow, c.ownBelow);
+        EXPECT_EQ(plan.progressMaximum, c.progressMaximum);
+        EXPECT_EQ(plan.longestRunExchanges, c.longestRunExchanges);
+        EXPECT_EQ(plan.rangePasses, c.rangePasses);
+    }
 }
 
 } // namespace
