@@ -125,12 +125,20 @@ constexpr std::uint8_t DeviceTypeKey(std::uint8_t typeCode)
     return typeCode & 191;
 }
 
-// The first row that flashes this device type (firmware image id), if any.
+// The index in the table of the first row that flashes this device type (firmware image id);
+// -1 when none does. (An index rather than a pointer: a pointer compared at compile time is not
+// a constant expression in a build with the undefined-behaviour sanitizer.)
+constexpr int RowIndexOfDeviceType(int deviceType)
+{
+    for (std::size_t i = 0; i < device_table::kRows.size(); ++i)
+        if (device_table::kRows[i].deviceType == deviceType) return static_cast<int>(i);
+    return -1;
+}
+// That row, or nullptr.
 constexpr const DeviceTypeRow* RowOfDeviceType(int deviceType)
 {
-    for (const auto& row : device_table::kRows)
-        if (row.deviceType == deviceType) return &row;
-    return nullptr;
+    const int i = RowIndexOfDeviceType(deviceType);
+    return i < 0 ? nullptr : &device_table::kRows[static_cast<std::size_t>(i)];
 }
 
 // The label that opens the status line, chosen from the whole type byte, bit 6 included: the

@@ -51,15 +51,16 @@ constexpr std::uint8_t kByteTailCode = 14;
 // product data's layout (a quarter of it is the plain image).
 consteval DemoFirmware MakeDemoFirmware(int id, std::uint8_t version)
 {
-    const DeviceTypeRow* row = RowOfDeviceType(id);
-    if (row == nullptr || product_data::FirmwareBytes(id) == 0)
+    const int index = RowIndexOfDeviceType(id);
+    if (index < 0 || product_data::FirmwareBytes(id) == 0)
         throw "a demonstration image needs a row of its device type and a firmware item";
+    const DeviceTypeRow& row = device_table::kRows[static_cast<std::size_t>(index)];
     return {id,
-            row->key,
+            row.key,
             version,
-            Family(row->family).byteAddressed ? Addressing::Byte : Addressing::Word,
+            Family(row.family).byteAddressed ? Addressing::Byte : Addressing::Word,
             static_cast<int>(product_data::FirmwareBytes(id) / 4),
-            2 * row->imageWords};
+            2 * row.imageWords};
 }
 
 // Image 108 is stored at the larger size, but the program reads only its first 8192 bytes.
