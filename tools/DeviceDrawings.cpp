@@ -108,7 +108,7 @@ Canvas SatelliteReceiver()
 Canvas Module(std::string_view letter, Rgb colour, std::string_view caption)
 {
     Canvas c = NewPicture(caption);
-    c.RoundBox(75, 4, 10, 24, 4, {60, 64, 72}, kBlack); // the antenna stub
+    c.RoundBox(75, 4, 10, 24, 4, {60, 64, 72}, kBlack); // the short antenna on its top
     Body(c, 50, 20, 60, 76, 6, colour);
     if (letter.empty())
         c.CentredText(80, 47, "TX", kWhite, 3);
