@@ -62,6 +62,7 @@ bool UpdaterActions::StartUp()
 void UpdaterActions::Press(int index)
 {
     busy_ = true;
+    state.Link.Notes().Pressed(index);
     state.AbortFlag = Abort::None;
     switch (index)
     {

@@ -118,7 +118,7 @@ void TerminalControls::MessageBoxWithDetails(const std::string& title, const std
 {
     messages_.push_back({title, text});
     // The support log has each message, as the window's has.
-    if (form != nullptr) LogLine(form->Link.Log(), "message: %s: %s", title.c_str(), text.c_str());
+    if (form != nullptr) NoteMessage(form->Link.Log(), form->Link.Notes(), title, text);
     std::string lines = details;
     while (!lines.empty() && lines.back() == '\n') lines.pop_back();
     details_.push_back(lines);

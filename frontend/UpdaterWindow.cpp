@@ -313,7 +313,7 @@ void UpdaterWindow::MessageBoxWithDetails(const std::string& title, const std::s
                                           const std::string& details)
 {
     if (closedDuringAction_) return; // the user closed the window: nothing more to say
-    LogLine(link_.Log(), "message: %s: %s", title.c_str(), text.c_str());
+    NoteMessage(link_.Log(), link_.Notes(), title, text);
     Present(); // what led to the message is said before it
     // The focus comes back to the window as the message closes, before the step that showed it
     // sets the next status: the control is left without an announcement meanwhile, so that the

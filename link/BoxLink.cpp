@@ -88,6 +88,7 @@ bool BoxLink::Configure()
 void BoxLink::CloseLink()
 {
     if (LinkHandle == nullptr || closed_) return;
+    notes_->Closed();
     LinkStatus = driver_.SetBitMode(LinkHandle, 0x44, FT_BITMODE_CBUS_BITBANG); // CBUS2 high again
     driver_.Close(LinkHandle);
     closed_ = true;

@@ -9,6 +9,7 @@
 #include "link/BoxKind.h"
 #include "link/D2xx.h"
 #include "link/LinkState.h"
+#include "link/SessionNotes.h"
 #include "link/SupportLog.h"
 
 #include <array>
@@ -108,6 +109,10 @@ public:
     // Where the link and the procedures above it report (the null sink unless set).
     SupportLog& Log() const { return *log_; }
     void SetLog(SupportLog& log) { log_ = &log; }
+    // Where the session's steps are noted (a trace; nowhere unless set). CloseLink notes its
+    // closing; the actions note each button, the front ends each message.
+    SessionNotes& Notes() const { return *notes_; }
+    void SetNotes(SessionNotes& notes) { notes_ = &notes; }
 
     // True once CloseLink has closed the box.
     bool IsClosed() const { return closed_; }
@@ -120,6 +125,7 @@ private:
 
     D2xx& driver_;
     SupportLog* log_ = &NullSupportLog();
+    SessionNotes* notes_ = &NoSessionNotes();
     bool closed_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "workbench/HeadlessRun.h"
 
+#include "Version.h"
 #include "fixture/SimulatedUpdater.h"
 #include "sim/ExpectedMemory.h"
 #include "tools/DemoFirmware.h"
@@ -62,7 +63,8 @@ bool ExpectsFlash(const DeviceTypeRow& row, const ImageStore& store)
 }
 
 CaseResult RunCase(BoxKind box, const sim::DeviceSetup& setup, bool expectFlash,
-                   const ImageStore& store, const std::function<void(sim::SimBox&)>& prepare)
+                   const ImageStore& store, const std::function<void(sim::SimBox&)>& prepare,
+                   trace::TraceFile* trace)
 {
     CaseResult r;
     r.typeCode = setup.typeCode;
@@ -71,9 +73,16 @@ CaseResult RunCase(BoxKind box, const sim::DeviceSetup& setup, bool expectFlash,
     r.box = box;
     r.expectFlash = expectFlash;
 
-    SimulatedUpdater u(box, setup, &store);
-    u.ui.record = false; // the run is judged by what the window shows at its end
-    sim::SimBox& simBox = u.box;
+    sim::SimBox simBox(box, setup);
+    std::optional<trace::TracingDriver> tracing;
+    if (trace) tracing.emplace(simBox, *trace);
+    HeadlessUpdater u(tracing ? static_cast<D2xx&>(*tracing) : simBox, &store);
+    if (trace)
+    {
+        u.link.SetNotes(*trace);
+        u.ui.notes = trace;
+    }
+    u.ui.record = false;                  // the run is judged by what the window shows at its end
     simBox.clock.timing.wireTimed = true; // what the transfers would cost, without the wait
     simBox.clock.timing.sleepReal = false;
     if (prepare) prepare(simBox);
@@ -81,6 +90,7 @@ CaseResult RunCase(BoxKind box, const sim::DeviceSetup& setup, bool expectFlash,
     const RecordingControls& ui = u.ui;
     const bool flashed = u.form.StartUp() && u.FindAndFlash() &&
                          ui.statusText == msg::kFlashComplete && ui.messages.empty();
+    if (trace) u.form.ShutDown(); // as a session ends
 
     std::string finding;
     if (flashed && simBox.device) finding = sim::MemoryFinding(*simBox.device, u.f.ImageData);
@@ -113,7 +123,7 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
     {
         const std::string& arg = args[i];
         if (arg == "--headless") continue;
-        if (arg != "--box" && arg != "--type")
+        if (arg != "--box" && arg != "--type" && arg != "--trace")
         {
             error = "unknown option \"" + arg + "\"";
             return std::nullopt;
@@ -124,6 +134,11 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
             return std::nullopt;
         }
         const std::string value = args[++i];
+        if (arg == "--trace")
+        {
+            options.trace = value;
+            continue;
+        }
         if (arg == "--box")
         {
             const std::string v = Lower(value);
@@ -151,6 +166,11 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
         }
         options.typeCode = static_cast<std::uint8_t>(*code);
     }
+    if (!options.trace.empty() && (!options.box || !options.typeCode))
+    {
+        error = "--trace records one run: give --box and --type too";
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -166,6 +186,19 @@ int RunHeadless(const HeadlessOptions& options, const ImageStore& store, std::os
     };
     row("Type", "Device", "Box", "Result", "Exchanges", "Bytes", "Link time");
     out << '\n';
+    trace::TraceFile traceFile;
+    if (!options.trace.empty())
+    {
+        std::string error;
+        if (!traceFile.Open(options.trace, error))
+        {
+            out << "updater-workbench: cannot write the trace " << error << "\n";
+            return 2;
+        }
+        traceFile.header.program = "updater-workbench";
+        traceFile.header.version =
+            std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor);
+    }
     int runs = 0, good = 0, flashes = 0, refusals = 0;
     for (const auto& type : DeviceTypeRows())
     {
@@ -174,7 +207,8 @@ int RunHeadless(const HeadlessOptions& options, const ImageStore& store, std::os
         for (const auto box : kBoxes)
         {
             if (options.box && *options.box != box) continue;
-            const CaseResult r = RunCase(box, BenchSetupFor(type), expectFlash, store);
+            const CaseResult r = RunCase(box, BenchSetupFor(type), expectFlash, store, {},
+                                         traceFile.IsOpen() ? &traceFile : nullptr);
             ++runs;
             good += r.asExpected;
             (expectFlash ? flashes : refusals) += r.asExpected;

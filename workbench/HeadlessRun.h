@@ -8,6 +8,7 @@
 #include "images/ImageStore.h"
 #include "protocol/Messages.h"
 #include "sim/SimBox.h"
+#include "trace/TraceRecorder.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,18 +44,22 @@ struct CaseResult
 };
 
 // One run on a fresh box and device. `prepare` may change the box before the start-up (tests
-// use it to plant faults).
+// use it to plant faults). With a trace, the run is written to it, from the start-up to the
+// closing of the box.
 CaseResult RunCase(BoxKind box, const sim::DeviceSetup& setup, bool expectFlash,
-                   const ImageStore& store, const std::function<void(sim::SimBox&)>& prepare = {});
+                   const ImageStore& store, const std::function<void(sim::SimBox&)>& prepare = {},
+                   trace::TraceFile* trace = nullptr);
 
 struct HeadlessOptions
 {
     std::optional<BoxKind> box;           // only this box
     std::optional<std::uint8_t> typeCode; // only this row
+    std::string trace;                    // the trace of the one run selected
 };
 
 // Reads the options after "--headless": "--box <programmer|telemetry|serial>" and
-// "--type <code>" (decimal or 0x hex, a code of the device type table). On bad input returns
+// "--type <code>" (decimal or 0x hex, a code of the device type table), and "--trace <file>"
+// with both of them. On bad input returns
 // nothing and sets `error` to a message for the user.
 std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::string>& args,
                                                     std::string& error);

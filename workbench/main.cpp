@@ -2,6 +2,7 @@
 // beside a panel that changes the box, the device, the faults and the timing, and watches the
 // device's memory and the wire. With --headless it needs no display: it finds and flashes every
 // device type on every box through the window's procedures and prints the results as a table.
+#include "fixture/TraceReplay.h"
 #include "images/BuiltInImages.h"
 #include "workbench/BenchPanel.h"
 #include "workbench/HeadlessRun.h"
@@ -24,6 +25,14 @@ constexpr const char* kUsage =
     "                                     find and flash every device type on every box,\n"
     "                                     print a table; exit status 0 when all came out\n"
     "                                     as expected\n"
+    "       updater-workbench --headless --box <box> --type <code> --trace <file>\n"
+    "                                     one run, its trace written to the file\n"
+    "       updater-workbench --replay <trace>\n"
+    "                                     today's program against a recorded session: exit\n"
+    "                                     status 0 when it made the same calls with the same\n"
+    "                                     bytes and showed the same messages, 1 when it\n"
+    "                                     departed (where is said), 2 for a trace it cannot\n"
+    "                                     read\n"
     "       updater-workbench --soak N [--seed S] [--threads T] [--robustness R]\n"
     "                                     N seeded fault schedules across every device and\n"
     "                                     box, then each fault kind alone R times per rate\n"
@@ -58,6 +67,13 @@ int main(int argc, char** argv)
     {
         std::cout << kUsage;
         return 0;
+    }
+    if (std::find(args.begin(), args.end(), "--replay") != args.end())
+    {
+        if (args.size() != 2 || args[0] != "--replay")
+            return Usage("--replay takes the trace's file and nothing else");
+        updater::BuiltInImages store;
+        return updater::workbench::ReplayTraceFile(args[1], store, std::cout, std::cerr);
     }
     if (std::find(args.begin(), args.end(), "--headless") != args.end())
     {

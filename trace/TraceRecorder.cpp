@@ -1,0 +1,257 @@
+#include "trace/TraceRecorder.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace updater::trace
+{
+
+TraceFile::~TraceFile()
+{
+    Finish();
+}
+
+bool TraceFile::Open(const std::string& path, std::string& error)
+{
+    out_ = std::fopen(path.c_str(), "wb");
+    if (out_ == nullptr)
+    {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    path_ = path;
+    started_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+void TraceFile::Put(const std::string& line)
+{
+    if (out_ == nullptr || failed_) return;
+    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() ||
+        std::fputc('\n', out_) == EOF || std::fflush(out_) != 0)
+    {
+        failed_ = true;
+        std::fprintf(stderr, "The trace %s cannot be written (%s); it stops here.\n", path_.c_str(),
+                     std::strerror(errno));
+    }
+}
+
+void TraceFile::WriteHeader()
+{
+    if (headerWritten_) return;
+    headerWritten_ = true;
+    Put(HeaderLine(header));
+    for (const std::string& line : waiting_) Put(line);
+    waiting_.clear();
+    waiting_.shrink_to_fit();
+}
+
+void TraceFile::Add(Record record)
+{
+    if (out_ == nullptr) return;
+    if (record.kind == Record::Kind::Call) record.n = ++calls_;
+    record.t = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - started_)
+                                              .count());
+    std::string line = RecordLine(record);
+    // Until a box opens, the records wait for the header that names it; a driver that keeps
+    // failing to open one does not make them wait without end.
+    if (!headerWritten_ && waiting_.size() < 256)
+        waiting_.push_back(std::move(line));
+    else
+    {
+        WriteHeader();
+        Put(line);
+    }
+}
+
+void TraceFile::Pressed(int button)
+{
+    Record r;
+    r.kind = Record::Kind::Press;
+    r.button = button;
+    Add(std::move(r));
+}
+
+void TraceFile::Closed()
+{
+    Record r;
+    r.kind = Record::Kind::Close;
+    Add(std::move(r));
+}
+
+void TraceFile::Shown(const std::string& title, const std::string& text)
+{
+    Record r;
+    r.kind = Record::Kind::Message;
+    r.title = title;
+    r.text = text;
+    Add(std::move(r));
+}
+
+void TraceFile::Finish()
+{
+    if (out_ == nullptr) return;
+    WriteHeader();
+    std::fclose(out_);
+    out_ = nullptr;
+}
+
+TracingDriver::TracingDriver(D2xx& inner, TraceFile& file) : inner_(inner), file_(file)
+{
+    file_.header.driver = inner.Name();
+    file_.header.driverVersion = inner.Version();
+    file_.header.driverLocation = inner.Location();
+}
+
+namespace
+{
+Record CallRecord(const char* call, std::vector<std::uint32_t> args, FtStatus status)
+{
+    Record r;
+    r.call = call;
+    r.args = std::move(args);
+    r.status = status;
+    return r;
+}
+} // namespace
+
+FtStatus TracingDriver::Plain(const char* call, std::vector<std::uint32_t> args, FtStatus status)
+{
+    file_.Add(CallRecord(call, std::move(args), status));
+    return status;
+}
+
+void TracingDriver::Opened(FtStatus status, const char* description)
+{
+    if (status == FT_OK && file_.header.box.empty() && description != nullptr)
+        file_.header.box = description;
+}
+
+FtStatus TracingDriver::OpenEx(const void* arg, std::uint32_t flags, FtHandle* handle)
+{
+    const FtStatus status = inner_.OpenEx(arg, flags, handle);
+    const char* description = static_cast<const char*>(arg);
+    Record r = CallRecord("OpenEx", {flags}, status);
+    r.text = description != nullptr ? description : "";
+    Opened(status, description);
+    file_.Add(std::move(r));
+    return status;
+}
+
+FtStatus TracingDriver::OpenBySerial(const char* description, const char* serial, FtHandle* handle)
+{
+    const FtStatus status = inner_.OpenBySerial(description, serial, handle);
+    Record r = CallRecord("OpenBySerial", {}, status);
+    r.text = description != nullptr ? description : "";
+    r.serial = serial != nullptr ? serial : "";
+    Opened(status, description);
+    file_.Add(std::move(r));
+    return status;
+}
+
+FtStatus TracingDriver::SetBitMode(FtHandle h, std::uint8_t mask, std::uint8_t mode)
+{
+    return Plain("SetBitMode", {mask, mode}, inner_.SetBitMode(h, mask, mode));
+}
+FtStatus TracingDriver::SetBaudRate(FtHandle h, std::uint32_t baud)
+{
+    return Plain("SetBaudRate", {baud}, inner_.SetBaudRate(h, baud));
+}
+FtStatus TracingDriver::SetFlowControl(FtHandle h, std::uint16_t flow, std::uint8_t xon,
+                                       std::uint8_t xoff)
+{
+    return Plain("SetFlowControl", {flow, xon, xoff}, inner_.SetFlowControl(h, flow, xon, xoff));
+}
+FtStatus TracingDriver::SetLatencyTimer(FtHandle h, std::uint8_t ms)
+{
+    return Plain("SetLatencyTimer", {ms}, inner_.SetLatencyTimer(h, ms));
+}
+FtStatus TracingDriver::SetUSBParameters(FtHandle h, std::uint32_t inSize, std::uint32_t outSize)
+{
+    return Plain("SetUSBParameters", {inSize, outSize},
+                 inner_.SetUSBParameters(h, inSize, outSize));
+}
+FtStatus TracingDriver::SetDataCharacteristics(FtHandle h, std::uint8_t bits, std::uint8_t stop,
+                                               std::uint8_t parity)
+{
+    return Plain("SetDataCharacteristics", {bits, stop, parity},
+                 inner_.SetDataCharacteristics(h, bits, stop, parity));
+}
+FtStatus TracingDriver::SetChars(FtHandle h, std::uint8_t event, std::uint8_t eventOn,
+                                 std::uint8_t error, std::uint8_t errorOn)
+{
+    return Plain("SetChars", {event, eventOn, error, errorOn},
+                 inner_.SetChars(h, event, eventOn, error, errorOn));
+}
+FtStatus TracingDriver::SetTimeouts(FtHandle h, std::uint32_t readMs, std::uint32_t writeMs)
+{
+    return Plain("SetTimeouts", {readMs, writeMs}, inner_.SetTimeouts(h, readMs, writeMs));
+}
+FtStatus TracingDriver::Purge(FtHandle h, std::uint32_t mask)
+{
+    return Plain("Purge", {mask}, inner_.Purge(h, mask));
+}
+FtStatus TracingDriver::Close(FtHandle h)
+{
+    return Plain("Close", {}, inner_.Close(h));
+}
+
+FtStatus TracingDriver::Write(FtHandle h, const void* buf, std::uint32_t n, std::uint32_t* written)
+{
+    std::uint32_t took = 0;
+    const FtStatus status = inner_.Write(h, buf, n, &took);
+    if (written != nullptr) *written = took;
+    Record r = CallRecord("Write", {}, status);
+    const auto* bytes = static_cast<const std::uint8_t*>(buf);
+    if (bytes != nullptr) r.bytes.assign(bytes, bytes + n);
+    r.count = std::min(took, n);
+    file_.Add(std::move(r));
+    return status;
+}
+
+FtStatus TracingDriver::Read(FtHandle h, void* buf, std::uint32_t n, std::uint32_t* got)
+{
+    std::uint32_t arrived = 0;
+    const FtStatus status = inner_.Read(h, buf, n, &arrived);
+    if (got != nullptr) *got = arrived;
+    Record r = CallRecord("Read", {n}, status);
+    const auto* bytes = static_cast<const std::uint8_t*>(buf);
+    if (bytes != nullptr) r.bytes.assign(bytes, bytes + std::min(arrived, n));
+    file_.Add(std::move(r));
+    return status;
+}
+
+bool TracingDriver::NextDriver()
+{
+    const bool result = inner_.NextDriver();
+    Record r;
+    r.call = "NextDriver";
+    r.result = result;
+    r.driver = inner_.Name();
+    file_.Add(std::move(r));
+    return result;
+}
+
+BusSurvey TracingDriver::Survey()
+{
+    BusSurvey survey = inner_.Survey();
+    Record r;
+    r.call = "Survey";
+    r.survey = survey;
+    file_.Add(std::move(r));
+    return survey;
+}
+
+std::string TracingDriver::SerialNumber(FtHandle h)
+{
+    std::string serial = inner_.SerialNumber(h);
+    Record r;
+    r.kind = Record::Kind::Query;
+    r.call = "SerialNumber";
+    r.text = serial;
+    file_.Add(std::move(r));
+    return serial;
+}
+
+} // namespace updater::trace
