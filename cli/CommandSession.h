@@ -53,6 +53,7 @@ public:
     }
 
     int Run();
+    void SetNotes(SessionNotes& notes) { link_.SetNotes(notes); }
 
 private:
     // What "Find Device" found; the exit status follows from it, never from a message's text.

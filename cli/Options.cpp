@@ -78,6 +78,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options)
         ->add_option("--record", options.record,
                      "Append one line per device to FILE (CSV, or JSON lines with --json)")
         ->option_text("FILE");
+    for (CLI::App* sub : {find, flash})
+        sub->add_option("--trace", options.trace,
+                        "Write every driver call with its bytes, and each step, to FILE (JSON "
+                        "lines): what the maker needs to replay a failed flash")
+            ->option_text("FILE");
     for (CLI::App* sub : {list, find, flash})
     {
         sub->add_flag("--json", options.json,

@@ -27,6 +27,7 @@ struct Options
     bool repeat = false;
     std::optional<double> pollSeconds;
     std::string record;
+    std::string trace; // the trace's file; empty: none
     bool json = false;
     bool quiet = false;
     bool verbose = false;

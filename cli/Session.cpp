@@ -334,9 +334,10 @@ int Session::FlashOnce()
 }
 
 int RunCommand(const Options& options, Output& out, D2xx& driver, const ImageStore& store,
-               SupportLog& log)
+               SupportLog& log, SessionNotes& notes)
 {
     Session session(options, out, driver, store, log);
+    session.SetNotes(notes);
     return session.Run();
 }
 

@@ -7,6 +7,7 @@
 #include "cli/Output.h"
 #include "images/ImageStore.h"
 #include "link/D2xx.h"
+#include "link/SessionNotes.h"
 #include "link/SupportLog.h"
 
 namespace updater::cli
@@ -14,6 +15,6 @@ namespace updater::cli
 
 // Runs the command; returns the exit status (ExitCode).
 int RunCommand(const Options& options, Output& out, D2xx& driver, const ImageStore& store,
-               SupportLog& log);
+               SupportLog& log, SessionNotes& notes = NoSessionNotes());
 
 } // namespace updater::cli

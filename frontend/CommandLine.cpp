@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,8 +67,14 @@ std::optional<int> AnswerCommandLine(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption help({"h", "help"}, "Show this help and end.");
     const QCommandLineOption version({"v", "version"}, "Show the program's version and end.");
+    const QCommandLineOption trace(
+        "trace",
+        "Write every call to the box's driver, with its bytes, and each step of the session to "
+        "<file> (JSON lines): what the maker needs to replay a failed flash.",
+        "file");
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(trace);
     parser.parse(arguments); // other arguments are Qt's, or refused once Qt has taken its own
     const QString program = ProgramName(argv);
     if (parser.isSet(version))
@@ -77,10 +84,10 @@ std::optional<int> AnswerCommandLine(int argc, char** argv)
     }
     if (parser.isSet(help))
     {
-        std::printf("Usage: %s [--help] [--version]\n\n"
+        std::printf("Usage: %s [--help] [--version] [--trace <file>]\n\n"
                     "Opens the window that installs new firmware into Talvora radio-control\n"
                     "devices through a Talvora USB interface box: Find Device, then Flash Device.\n"
-                    "The window has no other options; %s-cli does the same from a terminal.\n\n"
+                    "%s-cli does the same from a terminal.\n\n"
                     "Options:\n%s",
                     qPrintable(program), qPrintable(program),
                     qPrintable(parser.helpText().section("Options:\n", 1)));
@@ -102,6 +109,42 @@ WindowApplication::WindowApplication(int& argc, char** argv)
     starting = nullptr;
     for (const auto& [type, text] : messages.held)
         if (messages.previous) messages.previous(type, QMessageLogContext(), text);
+}
+
+std::optional<int> TakeTraceOption(int& argc, char** argv, std::string& path)
+{
+    constexpr std::string_view kOption = "--trace";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view arg = argv[i];
+        if (arg == kOption)
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+            {
+                std::fprintf(stderr, "%s: --trace needs the file to write the trace to\n",
+                             qPrintable(ProgramName(argv)));
+                return kExitUsage;
+            }
+            path = argv[++i];
+            continue;
+        }
+        if (arg.substr(0, kOption.size() + 1) == "--trace=")
+        {
+            path = std::string(arg.substr(kOption.size() + 1));
+            if (path.empty())
+            {
+                std::fprintf(stderr, "%s: --trace needs the file to write the trace to\n",
+                             qPrintable(ProgramName(argv)));
+                return kExitUsage;
+            }
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return std::nullopt;
 }
 
 std::optional<int> RefuseArguments(int argc, char** argv)

@@ -1,10 +1,11 @@
-// The window program's command line. It has no options of its own beyond the conventions:
-// --help and --version are answered on standard output without opening a window, and any other
+// The window program's command line. Its options are the conventions, --help and --version,
+// answered on standard output without opening a window, and --trace FILE, for support; any other
 // argument (that Qt does not take for itself) is refused. Without a display it says so in one
 // line and ends with status 1, where Qt would abort with a core dump.
 #pragma once
 
 #include <optional>
+#include <string>
 
 class QApplication;
 
@@ -35,6 +36,11 @@ public:
 private:
     QApplication* app_;
 };
+
+// Takes "--trace FILE" (or "--trace=FILE") out of argc and argv, so that neither Qt nor the
+// refusal of unknown arguments sees it, and gives FILE in `path`. Returns the exit status when
+// the option has no file.
+std::optional<int> TakeTraceOption(int& argc, char** argv, std::string& path);
 
 // After the QApplication has taken its own options (-platform, -style, ...) from argc and argv:
 // refuses any argument left. Returns the exit status when the program ends here.

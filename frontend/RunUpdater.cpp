@@ -10,7 +10,7 @@ namespace updater
 {
 
 int RunUpdater(QApplication& app, const std::function<D2xx&()>& driver, const ImageStore& store,
-               SupportLog& log)
+               SupportLog& log, SessionNotes& notes)
 {
     // Every window of the program, the message boxes included, shows the program's icon.
     QApplication::setWindowIcon(UpdaterWindow::WindowIcon(store));
@@ -29,6 +29,7 @@ int RunUpdater(QApplication& app, const std::function<D2xx&()>& driver, const Im
     }
     UpdaterWindow window(driver(), store);
     window.Link().SetLog(log);
+    window.Link().SetNotes(notes);
     QObject::connect(&window, &UpdaterWindow::Finished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (!window.Start()) return 0;

@@ -3,12 +3,15 @@
 #include "frontend/RunUpdater.h"
 #include "images/BuiltInImages.h"
 #include "link/SystemDriver.h"
+#include "trace/TraceRecorder.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     if (const auto status = updater::AnswerCommandLine(argc, argv)) return *status;
+    std::string tracePath;
+    if (const auto status = updater::TakeTraceOption(argc, argv, tracePath)) return *status;
     updater::WindowApplication window(argc, argv);
     if (const auto status = updater::RefuseArguments(argc, argv)) return *status;
     QApplication& app = window.App();
@@ -22,13 +25,26 @@ int main(int argc, char** argv)
     updater::BuiltInImages store;
     // The support log goes to standard error, where the desktop's journal keeps it.
     updater::StreamSupportLog log(stderr);
+    updater::trace::TraceFile trace;
+    if (!tracePath.empty())
+    {
+        std::string error;
+        if (!trace.Open(tracePath, updater::trace::kWindowProgram, error))
+        {
+            std::fprintf(stderr, "talvora-updater: cannot write the trace %s\n", error.c_str());
+            return updater::kExitUsage;
+        }
+    }
     std::unique_ptr<updater::D2xx> driver;
+    std::unique_ptr<updater::D2xx> tracing;
     return updater::RunUpdater(
         app,
-        [&driver]() -> updater::D2xx&
+        [&]() -> updater::D2xx&
         {
             driver = updater::OpenSystemDriver();
-            return *driver;
+            if (!trace.IsOpen()) return *driver;
+            tracing = std::make_unique<updater::trace::TracingDriver>(*driver, trace);
+            return *tracing;
         },
-        store, log);
+        store, log, trace);
 }

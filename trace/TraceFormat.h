@@ -18,6 +18,10 @@ namespace updater::trace
 {
 
 constexpr const char* kTraceName = "talvora-updater-trace";
+// The programs that write traces, as their headers name them.
+constexpr const char* kWindowProgram = "talvora-updater";
+constexpr const char* kTerminalProgram = "talvora-updater-cli";
+constexpr const char* kBenchProgram = "updater-workbench";
 // The format's version: a reader refuses a trace of another one.
 constexpr std::uint64_t kFormat = 1;
 

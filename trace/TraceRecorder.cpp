@@ -1,5 +1,7 @@
 #include "trace/TraceRecorder.h"
 
+#include "Version.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -11,8 +13,10 @@ TraceFile::~TraceFile()
     Finish();
 }
 
-bool TraceFile::Open(const std::string& path, std::string& error)
+bool TraceFile::Open(const std::string& path, const std::string& program, std::string& error)
 {
+    header.program = program;
+    header.version = std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor);
     out_ = std::fopen(path.c_str(), "wb");
     if (out_ == nullptr)
     {

@@ -24,8 +24,9 @@ public:
     TraceFile& operator=(const TraceFile&) = delete;
     ~TraceFile() override;
 
-    // Creates (or empties) the file. False, with the reason, when it cannot.
-    bool Open(const std::string& path, std::string& error);
+    // Creates (or empties) the file for a session of `program` (kWindowProgram, ...). False,
+    // with the reason, when it cannot.
+    bool Open(const std::string& path, const std::string& program, std::string& error);
     bool IsOpen() const { return out_ != nullptr; }
 
     // What the header says. It is written once the first box opens (so that it can name the

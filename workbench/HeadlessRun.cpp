@@ -1,6 +1,5 @@
 #include "workbench/HeadlessRun.h"
 
-#include "Version.h"
 #include "fixture/SimulatedUpdater.h"
 #include "sim/ExpectedMemory.h"
 #include "tools/DemoFirmware.h"
@@ -190,14 +189,11 @@ int RunHeadless(const HeadlessOptions& options, const ImageStore& store, std::os
     if (!options.trace.empty())
     {
         std::string error;
-        if (!traceFile.Open(options.trace, error))
+        if (!traceFile.Open(options.trace, trace::kBenchProgram, error))
         {
             out << "updater-workbench: cannot write the trace " << error << "\n";
             return 2;
         }
-        traceFile.header.program = "updater-workbench";
-        traceFile.header.version =
-            std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor);
     }
     int runs = 0, good = 0, flashes = 0, refusals = 0;
     for (const auto& type : DeviceTypeRows())
