@@ -7,7 +7,7 @@ namespace updater::cli
 enum ExitCode : int
 {
     kExitOk = 0,          // "Flash Complete!" (every device of a batch), or find / list succeeded
-    kExitError = 1,       // the record file or the trace cannot be opened or written
+    kExitError = 1,       // the record file cannot be opened or written, or the trace created
     kExitUsage = 2,       // bad options, or flash without a terminal and without --yes
     kExitNoBox = 3,       // no interface box opened, or the box was lost ("USB Error")
     kExitNoDevice = 4,    // "No device detected!" or "Error reading device!"

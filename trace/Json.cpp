@@ -36,8 +36,8 @@ void AppendJsonString(std::string& out, std::string_view text)
 
 const JsonValue* JsonValue::Field(std::string_view name) const
 {
-    for (const auto& [key, value] : fields)
-        if (key == name) return &value;
+    for (const JsonField& field : fields)
+        if (field.name == name) return &field.value;
     return nullptr;
 }
 
@@ -286,8 +286,9 @@ private:
             Space();
             if (at_ >= text_.size() || text_[at_] != ':') return Fail("a field without its colon");
             ++at_;
-            v.fields.emplace_back(std::move(name), JsonValue{});
-            if (!Value(v.fields.back().second, depth)) return false;
+            v.fields.emplace_back();
+            v.fields.back().name = std::move(name);
+            if (!Value(v.fields.back().value, depth)) return false;
             Space();
             if (at_ >= text_.size()) return Fail("an object without its closing brace");
             const char c = text_[at_++];

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace updater::trace
@@ -16,6 +15,8 @@ namespace updater::trace
 // Appends `text` as a JSON string literal: quotes, backslashes and control characters escaped,
 // anything else (UTF-8 included) as it is.
 void AppendJsonString(std::string& out, std::string_view text);
+
+struct JsonField;
 
 struct JsonValue
 {
@@ -32,11 +33,17 @@ struct JsonValue
     bool boolean = false;
     std::uint64_t number = 0;
     std::string string;
-    std::vector<JsonValue> items;                          // Array
-    std::vector<std::pair<std::string, JsonValue>> fields; // Object, in their order
+    std::vector<JsonValue> items;  // Array
+    std::vector<JsonField> fields; // Object, in their order
 
     // The field of this name, or null when there is none (or this is no object).
     const JsonValue* Field(std::string_view name) const;
+};
+
+struct JsonField
+{
+    std::string name;
+    JsonValue value;
 };
 
 // Parses one whole JSON text. On a fault returns false and says what and at which column

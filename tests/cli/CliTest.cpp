@@ -3,6 +3,7 @@
 // simulated devices' memory checked. The texts in quotes are the system's own.
 #include "ChildProcess.h"
 #include "devices/DeviceTypeTable.h"
+#include "fixture/TraceReplay.h"
 #include "images/BuiltInImages.h"
 #include "sim/ExpectedMemory.h"
 #include "sim/SimDevice.h"
@@ -445,6 +446,39 @@ TEST_F(CliTest, SigtermAbandonsTheFlashCleanly)
     ASSERT_EQ(Lines("r.csv").size(), 2u);
     EXPECT_THAT(Lines("r.csv")[1], HasSubstr(",interrupted,"));
     EXPECT_NE(Memory("TV0001"), Updated(DeviceOf(1)));
+}
+
+// The trace of a flash stopped part-way (SIGTERM closes the box between two exchanges) runs
+// again exactly: the same calls with the same bytes, the close where it came, the same message.
+TEST_F(CliTest, TheTraceOfAFlashStoppedPartWayReplaysExactly)
+{
+    const fs::path bench = Bench("pace 1000\nbox programmer TV0001\ndevice TV0001 type=1\n");
+    const fs::path file = dir_ / "flash.jsonl";
+    Child child(bench, {"flash", "--yes", "--box", "programmer", "--trace", file.string()});
+    ASSERT_TRUE(child.PumpUntil([&](const Result&) { return CallLog(child.Pid()).size() > 400; }));
+    kill(child.Pid(), SIGTERM);
+    const Result r = child.Wait();
+    EXPECT_EQ(r.exit, 8) << r.err;
+
+    std::ifstream in(file, std::ios::binary);
+    trace::Trace t;
+    std::string error;
+    ASSERT_TRUE(trace::ReadTrace(in, t, error)) << error;
+    EXPECT_EQ(t.header.program, "talvora-updater-cli");
+    EXPECT_EQ(t.header.box, "Talvora Device Programmer");
+    EXPECT_EQ(t.header.choice, BoxKind::DeviceProgrammer);
+    const auto close = std::find_if(t.records.begin(), t.records.end(),
+                                    [](const trace::Record& rec)
+                                    { return rec.kind == trace::Record::Kind::Close; });
+    ASSERT_NE(close, t.records.end());
+    EXPECT_GT(close->line, 400u); // in the middle of the flash
+
+    const BuiltInImages store;
+    const workbench::ReplayResult replay = workbench::ReplayTrace(t, store);
+    EXPECT_TRUE(replay.Exact()) << replay.departure->traceHas << " / "
+                                << replay.departure->programDid;
+    ASSERT_EQ(replay.messages.size(), 1u);
+    EXPECT_NE(replay.status, "Flash Complete!");
 }
 
 TEST_F(CliTest, OnATerminalCtrlCAsksAndASecondOneStops)
