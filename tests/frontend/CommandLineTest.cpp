@@ -44,7 +44,9 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay)
     {
         const Outcome run = Start(help, false);
         EXPECT_EQ(run.status, 0) << help;
-        EXPECT_EQ(run.out.rfind("Usage: talvora-updater [--help] [--version]\n", 0), 0u) << run.out;
+        EXPECT_EQ(
+            run.out.rfind("Usage: talvora-updater [--help] [--version] [--trace <file>]\n", 0), 0u)
+            << run.out;
         EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
     }
     for (const char* version : {"--version", "-v"})
@@ -124,12 +126,24 @@ TEST(CommandLine, WithoutADisplayOneLineAndStatusOne)
 TEST(CommandLine, AnUnknownArgumentIsRefused)
 {
     // Qt's own options are taken by Qt; what is left is refused before any window opens.
-    const Outcome run = Start("-platform offscreen --flash", true);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("talvora-updater: unknown argument '--flash' (see talvora-updater "
-                           "--help)\n"),
-              std::string::npos)
-        << run.out;
+    // --trace takes its file with it, in either form.
+    for (const char* arguments :
+         {"-platform offscreen --flash", "-platform offscreen --trace t.jsonl --flash",
+          "-platform offscreen --flash --trace=t.jsonl"})
+    {
+        const Outcome run = Start(arguments, true);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.out.find("talvora-updater: unknown argument '--flash' (see talvora-updater "
+                               "--help)\n"),
+                  std::string::npos)
+            << run.out;
+    }
+    for (const char* arguments : {"--trace", "--trace="})
+    {
+        const Outcome run = Start(arguments, true);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_EQ(run.out, "talvora-updater: --trace needs the file to write the trace to\n");
+    }
 }
 
 } // namespace
