@@ -549,6 +549,25 @@ bool ReadTrace(std::istream& in, Trace& trace, std::string& error)
     return true;
 }
 
+std::string Printable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+            out += escaped;
+        }
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string Describe(const Record& rec)
 {
     std::string out;
@@ -559,15 +578,16 @@ std::string Describe(const Record& rec)
     case Record::Kind::Close:
         return "close the box";
     case Record::Kind::Message:
-        return "message \"" + rec.title + ": " + rec.text + "\"";
+        return "message \"" + Printable(rec.title) + ": " + Printable(rec.text) + "\"";
     case Record::Kind::Query:
         return rec.call;
     case Record::Kind::Call:
         break;
     }
     out = rec.call;
-    if (rec.call == "OpenEx" || rec.call == "OpenBySerial") out += " \"" + rec.text + "\"";
-    if (rec.call == "OpenBySerial") out += " serial \"" + rec.serial + "\"";
+    if (rec.call == "OpenEx" || rec.call == "OpenBySerial")
+        out += " \"" + Printable(rec.text) + "\"";
+    if (rec.call == "OpenBySerial") out += " serial \"" + Printable(rec.serial) + "\"";
     for (const std::uint32_t a : rec.args)
         if (rec.call != "Read") out += " " + std::to_string(a);
     if (rec.call == "Write")

@@ -89,8 +89,12 @@ std::string RecordLine(const Record& record);
 // ("line 12: a Read whose bytes are more than it asked for"); nothing else is ever thrown.
 bool ReadTrace(std::istream& in, Trace& trace, std::string& error);
 
-// A record as a report shows it: `Write 51 52 56 ...`, `Read of 17 bytes`, `press "Find
-// Device"`, `message "Read Error: Error reading device!"`.
+// A text of a trace as a terminal may show it: control characters (an escape sequence in a
+// trace from elsewhere, say) as \xNN, the rest as it is.
+std::string Printable(std::string_view text);
+
+// A record as a report shows it (its texts Printable): `Write 51 52 56 ...`, `Read of 17 bytes`,
+// `press "Find Device"`, `message "Read Error: Error reading device!"`.
 std::string Describe(const Record& record);
 
 } // namespace updater::trace

@@ -69,12 +69,16 @@ void TraceFile::Add(Record record)
     }
 }
 
+// A button and a message are moments the user sees: the trace is on the disk by then, header
+// and all, even when no box has opened (the "Hardware Not Present" message stays open until the
+// user answers it).
 void TraceFile::Pressed(int button)
 {
     Record r;
     r.kind = Record::Kind::Press;
     r.button = button;
     Add(std::move(r));
+    if (out_ != nullptr) WriteHeader();
 }
 
 void TraceFile::Closed()
@@ -91,6 +95,7 @@ void TraceFile::Shown(const std::string& title, const std::string& text)
     r.title = title;
     r.text = text;
     Add(std::move(r));
+    if (out_ != nullptr) WriteHeader();
 }
 
 void TraceFile::Finish()

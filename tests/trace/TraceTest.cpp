@@ -181,6 +181,13 @@ TEST(Trace, TextsAndTheBusSurveyComeBackAsTheyWereWritten)
     EXPECT_EQ(s.driversTried, (std::vector<std::string>{"libftd2xx", "libftdi1"}));
     EXPECT_EQ(back.records[1].text, message.text);
     EXPECT_EQ(back.records[1].line, 3u);
+    // Shown in a report, a text from a trace cannot move the terminal's cursor or change its
+    // colours: an escape sequence comes out as letters.
+    trace::Record hostile = message;
+    hostile.title = "\x1b[2J\x1b]0;owned\x07";
+    EXPECT_EQ(trace::Describe(hostile).find('\x1b'), std::string::npos);
+    EXPECT_EQ(trace::Describe(hostile).rfind("message \"\\x1b[2J\\x1b]0;owned\\x07: quote", 0), 0u)
+        << trace::Describe(hostile);
 }
 
 TEST(Trace, AMalformedTraceIsRefusedNamingItsLineAndFault)
