@@ -1,12 +1,14 @@
 // The updater's window on the offscreen platform: start-up, geometry, the buttons, message
 // boxes, closing during a flash, and refusing a second running copy.
 #include "WindowTestApplication.h"
+#include "fixture/TraceReplay.h"
 #include "frontend/RunUpdater.h"
 #include "frontend/SingleInstance.h"
 #include "frontend/UpdaterWindow.h"
 #include "images/BuiltInImages.h"
 #include "protocol/Controls.h"
 #include "sim/SimBox.h"
+#include "trace/TraceRecorder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <iostream>
 
@@ -339,6 +342,53 @@ TEST(Window, KeepFlashingOrEscapeLetsTheFlashEndAsItWouldHave)
         ASSERT_EQ(image.size(), 8192u);
         EXPECT_TRUE(std::equal(image.begin() + 3072, image.end(), memory.begin() + 3072));
     }
+}
+
+// The window's trace of a find, a failed flash and a second find closed during its flash: the
+// replay takes the same calls, the same messages (none after the close, as the window shows
+// none) and the close at the same exchange.
+TEST(Window, ItsTraceReplaysExactlyAClosingDuringAFlashIncluded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.filePath("window.jsonl").toStdString();
+    {
+        MessageBoxAnswerer answers("Close Anyway");
+        BuiltInImages store;
+        sim::SimBox box(BoxKind::TelemetryStation, Device(1));
+        trace::TraceFile traceFile;
+        std::string error;
+        ASSERT_TRUE(traceFile.Open(file, trace::kWindowProgram, error)) << error;
+        trace::TracingDriver tracing(box, traceFile);
+        UpdaterWindow window(tracing, store);
+        window.Link().SetNotes(traceFile);
+        ASSERT_TRUE(window.Start());
+        window.Button(kFindDevice)->click();
+        sim::FaultPlan refused; // every write refused: the flash fails with its message
+        refused.rate = 1;
+        refused.kinds = {sim::FaultKind::RefusedWrite};
+        refused.onlyCommand = "WM";
+        box.device->SetFaults(refused);
+        window.Button(kFlashDevice)->click();
+        box.device->SetFaults({});
+        window.Button(kFindDevice)->click();
+        std::size_t logAtClose = 0;
+        CloseAtYield(window, 30, &logAtClose, box);
+        window.Button(kFlashDevice)->click();
+        ASSERT_TRUE(window.Unloaded());
+        ASSERT_EQ(answers.seen.size(), 2u); // the failure, and the question on closing
+    }
+    std::ifstream in(file, std::ios::binary);
+    trace::Trace t;
+    std::string error;
+    ASSERT_TRUE(trace::ReadTrace(in, t, error)) << error;
+    EXPECT_EQ(t.header.box, "Talvora Telemetry Station");
+    BuiltInImages store;
+    const workbench::ReplayResult replay = workbench::ReplayTrace(t, store);
+    EXPECT_TRUE(replay.Exact()) << replay.departure->traceHas << " / "
+                                << replay.departure->programDid;
+    ASSERT_EQ(replay.messages.size(), 1u);
+    EXPECT_EQ(replay.messages[0].title, "Communication Failure!");
 }
 
 TEST(Window, ClosingOutsideAFlashIsImmediate)
