@@ -299,7 +299,31 @@ TEST(SupportLogFile, AnUnwritablePlaceIsSaidOnceAndAFlashGoesOnWithoutIt)
 #endif
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// A second name of another file, made at the log file's name, is never written.
+TEST(SupportLogFile, AHardLinkAtTheFilesNameIsNeverWritten)
+{
+    TempFolder state, elsewhere;
+    const std::string folder = state / "talvora-updater";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string victim = elsewhere / "victim";
+    Write(victim, "untouched\n");
+    ASSERT_TRUE(CreateHardLinkA((folder + "\\updater.log").c_str(), victim.c_str(), nullptr));
+    std::FILE* complaints = std::tmpfile();
+    ASSERT_NE(complaints, nullptr);
+    {
+        SupportLogFile log(folder, "planted", SupportLogFile::kDefaultCap, complaints);
+        log.Line("attempt failed");
+        EXPECT_FALSE(log.On());
+    }
+    EXPECT_EQ(Said(complaints), "Updater: the support log is not written to " + folder +
+                                    "\\updater.log: it has another name (a hard link)\n");
+    std::fclose(complaints);
+    EXPECT_EQ(Contents(victim), "untouched\n");
+}
+
+#else
 
 TEST(SupportLogFile, TheFolderIsXdgStateHomeWhenAbsoluteElseTheHomesLocalState)
 {
