@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -161,8 +162,14 @@ std::string SupportLogFile::DefaultFolder(std::string& why)
     return Narrow(base) + kSeparator + kFolderName;
 #else
     const auto absolute = [](const char* value) { return value && value[0] == '/'; };
+    // A folder's path without the '/' at its end ("/" itself becomes "").
+    const auto trimmed = [](std::string path)
+    {
+        while (!path.empty() && path.back() == '/') path.pop_back();
+        return path;
+    };
     if (const char* state = std::getenv("XDG_STATE_HOME"); absolute(state))
-        return std::string(state) + kSeparator + kFolderName;
+        return trimmed(state) + kSeparator + kFolderName;
     std::string home;
     if (const char* value = std::getenv("HOME"); absolute(value))
         home = value;
@@ -173,9 +180,7 @@ std::string SupportLogFile::DefaultFolder(std::string& why)
         why = "neither XDG_STATE_HOME nor HOME names a folder, and the user has no home folder";
         return {};
     }
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
-    if (home == "/") home.clear();
-    return home + "/.local/state/" + kFolderName;
+    return trimmed(home) + "/.local/state/" + kFolderName;
 #endif
 }
 

@@ -336,6 +336,7 @@ TEST(SupportLogFile, TheFolderIsXdgStateHomeWhenAbsoluteElseTheHomesLocalState)
         std::string folder;
     } cases[] = {
         {"/srv/state", "/home/pilot", "/srv/state/talvora-updater"},
+        {"/srv/state/", "/home/pilot", "/srv/state/talvora-updater"},
         {"relative/state", "/home/pilot", "/home/pilot/.local/state/talvora-updater"},
         {"", "/home/pilot/", "/home/pilot/.local/state/talvora-updater"},
         {std::nullopt, "/home/pilot", "/home/pilot/.local/state/talvora-updater"},
