@@ -132,9 +132,6 @@ bool UpdaterWindow::Start()
 void UpdaterWindow::Press(int index)
 {
     if (unloaded_ || form_.Busy()) return;
-    // The first status of "Find Device" and "Flash Device" ("Checking Device...", "Flashing
-    // device...") is presented at once: an identification yields to the window nowhere else
-    // before it ends. The other two buttons' changes are presented when they are complete.
     // Whatever sink the link was given reports through actionLog_ from here on.
     if (&link_.Log() != &actionLog_)
     {
@@ -143,6 +140,9 @@ void UpdaterWindow::Press(int index)
     }
     actionLog_.Mark();
     LogLine(link_.Log(), "button: %s", kButtons[index].caption);
+    // The first status of "Find Device" and "Flash Device" ("Checking Device...", "Flashing
+    // device...") is presented at once: an identification yields to the window nowhere else
+    // before it ends. The other two buttons' changes are presented when they are complete.
     presentAtNextStatus_ = index == kFindDevice || index == kFlashDevice;
     identifying_ = index == kFindDevice;
     form_.Press(index);
