@@ -66,7 +66,7 @@ public:
     std::vector<SeenBox> seen;
     std::vector<QStringList> buttons; // the captions of each box's buttons, in order
     QString choice;
-    std::function<void(QMessageBox*)> inspect; // runs on each box before it is answered
+    std::function<void(QMessageBox*)> beforeAnswer; // runs on each box before it is answered
     explicit MessageBoxAnswerer(QString choiceWithoutOk = {}) : choice(std::move(choiceWithoutOk))
     {
         timer_.setInterval(5);
@@ -84,7 +84,7 @@ private:
         QStringList captions;
         for (QAbstractButton* b : box->buttons()) captions << b->text();
         buttons.push_back(captions);
-        if (inspect) inspect(box);
+        if (beforeAnswer) beforeAnswer(box);
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) return ok->click();
         if (choice == "Escape")
         {
@@ -264,8 +264,9 @@ TEST(Window, TheProgressBarAnnouncesAValueEachTwentiethOfItsRange)
 std::vector<std::string> DetailLines(const QString& details)
 {
     std::vector<std::string> lines;
-    for (const QString& line : details.split('\n', Qt::SkipEmptyParts))
+    for (const QString& line : details.split('\n'))
     {
+        if (line.isEmpty()) continue; // after the last line's end
         std::string text = line.toStdString();
         std::string time = text.substr(0, 13);
         for (char& c : time)
@@ -302,7 +303,7 @@ TEST(Window, AFailureMessageCarriesTheSupportLogOfItsActionAsDetails)
 {
     MessageBoxAnswerer answers;
     std::vector<QString> copied;
-    answers.inspect = [&copied](QMessageBox* box)
+    answers.beforeAnswer = [&copied](QMessageBox* box)
     {
         // "Show Details...", then Select All and Copy from the keyboard, as a user would.
         for (QAbstractButton* button : box->buttons())
