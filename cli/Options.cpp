@@ -89,7 +89,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options)
                       "One JSON object per line on standard output for every event");
         sub->add_flag("-q,--quiet", options.quiet, "Print only the result");
         sub->add_flag("-v,--verbose", options.verbose,
-                      "The support log on standard error, one time-stamped line per event");
+                      "The support log on standard error too, one time-stamped line per "
+                      "event (it always goes to the log file)");
         sub->footer(kExitCodeHelp);
     }
 

@@ -132,6 +132,14 @@ bool UpdaterWindow::Start()
 void UpdaterWindow::Press(int index)
 {
     if (unloaded_ || form_.Busy()) return;
+    // Whatever sink the link was given reports through actionLog_ from here on.
+    if (&link_.Log() != &actionLog_)
+    {
+        actionLog_.ForwardTo(link_.Log());
+        link_.SetLog(actionLog_);
+    }
+    actionLog_.Mark();
+    LogLine(link_.Log(), "button: %s", kButtons[index].caption);
     // The first status of "Find Device" and "Flash Device" ("Checking Device...", "Flashing
     // device...") is presented at once: an identification yields to the window nowhere else
     // before it ends. The other two buttons' changes are presented when they are complete.
@@ -323,7 +331,11 @@ void UpdaterWindow::MessageBoxWithDetails(const std::string& title, const std::s
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
                     QString::fromStdString(text), QMessageBox::Ok, unloaded_ ? nullptr : this);
     box.setWindowModality(Qt::ApplicationModal);
-    if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
+    // A message during an action is a failure: its details are the support log lines since
+    // its button was pressed (with the message's own line last), for the user to read or copy
+    // and send. A message with details of its own (what was seen on the bus) keeps those.
+    const std::string shown = details.empty() && form_.Busy() ? actionLog_.Text() : details;
+    if (!shown.empty()) box.setDetailedText(QString::fromStdString(shown));
     WaitFor(box);
 }
 

@@ -82,7 +82,10 @@ private:
     double TextScale() const;
     // Places the controls for the window's font (see TextScale()).
     void Arrange();
-    void Press(int index); // Button_Click in the documents
+    // Button_Click in the documents. Each press begins a new action in the support log: a line
+    // names the button, and the lines from there on are what a message of this action carries
+    // as its details.
+    void Press(int index);
     // Brings the keyboard focus and the screen reader up to date with what the window shows.
     // The focus goes to the progress bar while it is shown, to the status line while a device is
     // identified ("Checking Device..."), otherwise to the button that comes
@@ -114,6 +117,9 @@ private:
     // Runs `box` until the user answers it, counting the time as waiting.
     void WaitFor(QDialog& box);
 
+    // The support log lines of the action under way, for the details of the message it shows
+    // (made before the link that reports to it, and gone after it).
+    RecentSupportLog actionLog_;
     BoxLink link_;
     UpdaterActions form_;
     const ImageStore& store_;

@@ -1,7 +1,9 @@
 // updater: installs firmware into Talvora devices through one of the USB interface boxes.
+#include "Version.h"
 #include "frontend/CommandLine.h"
 #include "frontend/RunUpdater.h"
 #include "images/BuiltInImages.h"
+#include "link/SupportLogFile.h"
 #include "link/SystemDriver.h"
 #include "trace/TraceRecorder.h"
 
@@ -23,8 +25,12 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName("com.talvora.updater");
     QApplication::setQuitOnLastWindowClosed(false);
     updater::BuiltInImages store;
-    // The support log goes to standard error, where the desktop's journal keeps it.
-    updater::StreamSupportLog log(stderr);
+    // The support log goes to standard error, where the desktop's journal keeps it, and to the
+    // log file that the user sends after a failed flash.
+    updater::StreamSupportLog errors(stderr);
+    updater::SupportLogFile file("the window, Updater v" + std::to_string(updater::kVersionMajor) +
+                                 "." + std::to_string(updater::kVersionMinor));
+    updater::TeeSupportLog log(errors, file);
     updater::trace::TraceFile trace;
     if (!tracePath.empty())
     {

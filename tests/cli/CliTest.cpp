@@ -17,9 +17,11 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -40,16 +42,17 @@ using Result = testing::ChildResult;
 
 // One run of updater-cli over the stand-in library and this bench file. Standard input is
 // /dev/null (no terminal) unless a terminal is asked for (for standard error too:
-// errorsOnTerminal).
+// errorsOnTerminal). Its support log file goes to state/talvora-updater/ beside the bench file.
 class Child : public testing::ChildProcess
 {
 public:
     Child(const fs::path& bench, const std::vector<std::string>& args, bool terminal = false,
           bool errorsOnTerminal = false)
-        : ChildProcess(
-              Argv(args),
-              {{"LD_LIBRARY_PATH", UPDATER_STANDIN_DIR}, {"UPDATER_STANDIN_BENCH", bench.string()}},
-              terminal, errorsOnTerminal)
+        : ChildProcess(Argv(args),
+                       {{"LD_LIBRARY_PATH", UPDATER_STANDIN_DIR},
+                        {"UPDATER_STANDIN_BENCH", bench.string()},
+                        {"XDG_STATE_HOME", (bench.parent_path() / "state").string()}},
+                       terminal, errorsOnTerminal)
     {
     }
 
@@ -359,6 +362,94 @@ TEST_F(CliTest, TwoCopiesOnTwoBoxesAndAThirdFindsThemBusy)
     EXPECT_EQ(second.exit, 0) << second.err;
     EXPECT_EQ(Memory("TV0001"), Updated(DeviceOf(1)));
     EXPECT_EQ(Memory("TV0002"), Updated(DeviceOf(7)));
+}
+
+// The lines of a text that start with a time of day of this form (digits as '9'), without it.
+std::vector<std::string> Timed(const std::vector<std::string>& lines, const std::string& form)
+{
+    std::vector<std::string> texts;
+    for (const std::string& line : lines)
+    {
+        std::string start = line.substr(0, form.size());
+        for (char& c : start)
+            if (c >= '0' && c <= '9') c = '9';
+        if (start == form) texts.push_back(line.substr(form.size()));
+    }
+    return texts;
+}
+
+std::vector<std::string> TextLines(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Whether `part` appears in `whole` in its order (with other lines between).
+bool InOrder(const std::vector<std::string>& part, const std::vector<std::string>& whole)
+{
+    auto at = whole.begin();
+    for (const std::string& line : part)
+    {
+        at = std::find(at, whole.end(), line);
+        if (at == whole.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+// Every run writes the support log to the user's log file, and with --verbose to standard error
+// too. Copies running at once share the file: each line lands whole, with the date and time,
+// after the line that says which copy started.
+TEST_F(CliTest, TheSupportLogGoesToTheLogFileAlwaysAndToStandardErrorWithVerbose)
+{
+    const fs::path bench = Bench("box programmer TV0001\ndevice TV0001 type=1 fault=refused-write\n"
+                                 "box programmer TV0002\ndevice TV0002 type=7\n"
+                                 "box serial TV0003\ndevice TV0003 type=1 mode=0\n");
+    Child a(bench, {"flash", "--yes", "--verbose", "--serial", "TV0001"});
+    Child b(bench, {"flash", "--yes", "-v", "--serial", "TV0002"});
+    Child c(bench, {"find", "--serial", "TV0003"});
+    const std::vector<pid_t> pids = {a.Pid(), b.Pid(), c.Pid()};
+    const Result first = a.Wait(), second = b.Wait(), third = c.Wait();
+    EXPECT_EQ(first.exit, 7) << first.err;
+    EXPECT_EQ(second.exit, 0) << second.err;
+    EXPECT_EQ(third.exit, 4) << third.err;
+
+    const std::string folder = dir_ / "state" / "talvora-updater";
+    const std::vector<std::string> file = Lines("state/talvora-updater/updater.log");
+    const std::vector<std::string> texts = Timed(file, "9999-99-99 99:99:99.999 ");
+    EXPECT_EQ(texts.size(), file.size()) << "every line whole, with its date and time";
+    const std::string session = "session: the command line, Updater v5.8: ";
+    // Each copy's first line, then (the copy without --verbose) its lines in the file alone.
+    EXPECT_TRUE(InOrder({session + "find --serial TV0003, process " + std::to_string(pids[2]),
+                         "message: Check Device: No device detected!"},
+                        texts));
+    // With --verbose, standard error has the same lines, in the file's order.
+    const std::string sessions[] = {
+        session + "flash --yes --verbose --serial TV0001, process " + std::to_string(pids[0]),
+        session + "flash --yes -v --serial TV0002, process " + std::to_string(pids[1])};
+    for (int i = 0; i < 2; ++i)
+    {
+        const Result& r = i == 0 ? first : second;
+        std::vector<std::string> said = Timed(TextLines(r.err), "99:99:99.999 ");
+        ASSERT_GE(said.size(), 3u) << r.err;
+        EXPECT_TRUE(said[0].starts_with("start: Updater v5.8, driver libftd2xx")) << said[0];
+        EXPECT_TRUE(said.back().starts_with(i == 0 ? "flash end: failed, "
+                                                   : "flash end: Flash Complete!, "))
+            << said.back();
+        said.insert(said.begin(), sessions[i]);
+        EXPECT_TRUE(InOrder(said, texts)) << r.err;
+    }
+    EXPECT_TRUE(Timed(TextLines(third.err), "99:99:99.999 ").empty()) << third.err;
+
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(stat((folder + "/updater.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 // A batch without a terminal: it waits for each device, a failed one does not stop it, the

@@ -192,17 +192,22 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
     // The message box runs its own event loop inside the flash: it is answered with Enter once
     // Orca has read it out and come to its button, or after half a minute, so that a silent screen
     // reader fails the test rather than hanging it.
+    // The message carries the flash's support log as details: the screen reader meets it with
+    // its "Show Details..." button.
     QTimer answer;
     answer.setInterval(100);
     QDeadlineTimer patience(30000);
+    QString details;
     QObject::connect(&answer, &QTimer::timeout,
                      [&]
                      {
-                         if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!box)
                          {
                              patience.setRemainingTime(30000);
                              return;
                          }
+                         details = box->detailedText();
                          if (orca.Heard("OK push button") || patience.hasExpired())
                          {
                              answer.stop();
@@ -219,6 +224,10 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
         "alert Update Failure!.* / Device communication error - Corruption possible!.* / "
         "OK push button")))
         << said.toStdString();
+    EXPECT_TRUE(details.contains(" button: Flash Device\n")) << details.toStdString();
+    EXPECT_TRUE(details.contains(" message: Update Failure!: Device communication error - "
+                                 "Corruption possible!\n"))
+        << details.toStdString();
 
     EXPECT_TRUE(watch.faults.isEmpty())
         << "focused while hidden: " << watch.faults.join(", ").toStdString();

@@ -340,7 +340,7 @@ TEST(Announce, EachStatusReachesTheScreenReaderThroughTheFocusedControl)
     EXPECT_THAT(answers.titles, ElementsAre("Check Device"));
 }
 
-TEST(SupportLog, TheWindowLogsStartUpAndEveryMessageItShows)
+TEST(SupportLog, TheWindowLogsStartUpEachButtonAndEveryMessageItShows)
 {
     // The first line: today's date, the system and Qt's version.
     char today[16];
@@ -357,7 +357,7 @@ TEST(SupportLog, TheWindowLogsStartUpAndEveryMessageItShows)
                 ElementsAre(system,
                             "start: Updater v5.8, driver simulated box, box Talvora Device "
                             "Programmer",
-                            "message: Check Device: No device detected!"));
+                            "button: Find Device", "message: Check Device: No device detected!"));
 
     // A refused device: what was identified comes before the refusal it led to.
     w.log.lines.clear();
@@ -366,7 +366,8 @@ TEST(SupportLog, TheWindowLogsStartUpAndEveryMessageItShows)
     w.box.device = std::make_unique<sim::SimDevice>(refused);
     w.window.Button(0)->click();
     EXPECT_THAT(w.log.lines,
-                ElementsAre("identified: type 12 (6 channel Orix-AS receiver), installed v2.1, "
+                ElementsAre("button: Find Device",
+                            "identified: type 12 (6 channel Orix-AS receiver), installed v2.1, "
                             "image none, hardware 10, RF 31.5",
                             "message: RF Firmware Failure!: This device requires v3.x RF firmware "
                             "upgrade!"));

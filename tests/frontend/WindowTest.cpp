@@ -11,6 +11,7 @@
 #include "trace/TraceRecorder.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -47,6 +48,7 @@ namespace
 {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 struct SeenBox
 {
@@ -67,6 +69,7 @@ public:
     std::vector<SeenBox> seen;
     std::vector<QStringList> buttons; // the captions of each box's buttons, in order
     QString choice;
+    std::function<void(QMessageBox*)> beforeAnswer; // runs on each box before it is answered
     explicit MessageBoxAnswerer(QString choiceWithoutOk = {}) : choice(std::move(choiceWithoutOk))
     {
         timer_.setInterval(5);
@@ -84,6 +87,7 @@ private:
         QStringList captions;
         for (QAbstractButton* b : box->buttons()) captions << b->text();
         buttons.push_back(captions);
+        if (beforeAnswer) beforeAnswer(box);
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) return ok->click();
         if (choice == "Escape")
         {
@@ -258,6 +262,25 @@ TEST(Window, TheProgressBarAnnouncesAValueEachTwentiethOfItsRange)
     EXPECT_EQ(w.window.ProgressBar()->value(), 1300) << "a long jump is taken at once";
 }
 
+// The support log lines of a message's details, each line's time of day ("19:42:07.125 ")
+// checked by its form and taken off.
+std::vector<std::string> DetailLines(const QString& details)
+{
+    std::vector<std::string> lines;
+    for (const QString& line : details.split('\n'))
+    {
+        if (line.isEmpty()) continue; // after the last line's end
+        std::string text = line.toStdString();
+        std::string time = text.substr(0, 13);
+        for (char& c : time)
+            if (c >= '0' && c <= '9') c = '9';
+        EXPECT_EQ(time, "99:99:99.999 ") << text;
+        lines.push_back(text.substr(13));
+    }
+    EXPECT_TRUE(details.endsWith('\n')) << details.toStdString();
+    return lines;
+}
+
 TEST(Window, AFailureShowsItsMessageWithoutIconAndReturnsToIdle)
 {
     MessageBoxAnswerer answers;
@@ -266,9 +289,85 @@ TEST(Window, AFailureShowsItsMessageWithoutIconAndReturnsToIdle)
     Window w(BoxKind::DeviceProgrammer, d);
     ASSERT_TRUE(w.window.Start());
     w.window.Button(0)->click();
-    EXPECT_THAT(answers.seen,
-                ElementsAre(SeenBox{"Check Device", "No device detected!", QMessageBox::NoIcon}));
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].title, "Check Device");
+    EXPECT_EQ(answers.seen[0].text, "No device detected!");
+    EXPECT_EQ(answers.seen[0].icon, QMessageBox::NoIcon);
+    EXPECT_THAT(answers.buttons, ElementsAre(QStringList{"OK", "Show Details..."}));
+    EXPECT_THAT(DetailLines(answers.seen[0].details),
+                ElementsAre("button: Find Device", "message: Check Device: No device detected!"));
     w.ExpectIdle();
+}
+
+// Behind "Show Details...", a failure's message carries the support log lines since its
+// action's button was pressed, to be selected and copied by the user; a later action's message
+// carries its own lines only. The same lines go on to the log the window was given.
+TEST(Window, AFailureMessageCarriesTheSupportLogOfItsActionAsDetails)
+{
+    MessageBoxAnswerer answers;
+    std::vector<QString> copied;
+    answers.beforeAnswer = [&copied](QMessageBox* box)
+    {
+        // "Show Details...", then Select All and Copy from the keyboard, as a user would.
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+        for (auto key : {QKeySequence::SelectAll, QKeySequence::Copy})
+        {
+            const QKeyCombination keys = QKeySequence(key)[0];
+            QKeyEvent press(QEvent::KeyPress, keys.key(), keys.keyboardModifiers());
+            QCoreApplication::sendEvent(box, &press);
+        }
+        copied.push_back(QGuiApplication::clipboard()->text());
+    };
+    struct : SupportLog
+    {
+        std::vector<std::string> lines;
+        void Line(std::string_view text) override { lines.emplace_back(text); }
+    } log;
+    Window w(BoxKind::DeviceProgrammer, Device(12)); // image 106: bytes 3072 to 8191
+    w.window.Link().SetLog(log);
+    ASSERT_TRUE(w.window.Start());
+    w.window.Button(0)->click();
+    ASSERT_EQ(w.window.DeviceName()->text(), "6 channel Orix-AS receiver");
+    ASSERT_TRUE(answers.seen.empty());
+
+    // Every write of the block at 0x0C80 refused: its 50 attempts fail.
+    w.box.device->faults.hook = [](sim::Exchange& ex)
+    {
+        if (ex.command == "WM" && ex.address == 0x0C80) ex.reply[2] = 0x00, ex.store = false;
+    };
+    const std::size_t logged = log.lines.size();
+    w.window.Button(1)->click();
+    std::vector<std::string> flash = {"button: Flash Device"};
+    for (int left = 49; left >= 0; --left)
+        flash.push_back("attempt failed: WM 0x0C80 not acknowledged, " + std::to_string(left) +
+                        " of 50 attempts left");
+    flash.push_back("message: Write Failure!: Device write error!  Data is corrupted!");
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].title, "Write Failure!");
+    EXPECT_EQ(answers.seen[0].text, "Device write error!  Data is corrupted!");
+    EXPECT_EQ(answers.seen[0].icon, QMessageBox::NoIcon);
+    EXPECT_THAT(DetailLines(answers.seen[0].details), ElementsAreArray(flash));
+    ASSERT_GE(log.lines.size(), logged + flash.size());
+    EXPECT_THAT(std::vector<std::string>(log.lines.begin() + logged,
+                                         log.lines.begin() + logged + flash.size()),
+                ElementsAreArray(flash));
+    w.ExpectIdle();
+
+    // The next action: a device with RF firmware this updater does not work with.
+    sim::DeviceSetup refused = Device(12);
+    refused.rfMajor = 31, refused.rfMinor = 5;
+    w.box.device = std::make_unique<sim::SimDevice>(refused);
+    w.window.Button(0)->click();
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[1].title, "RF Firmware Failure!");
+    EXPECT_THAT(DetailLines(answers.seen[1].details),
+                ElementsAre("button: Find Device",
+                            "identified: type 12 (6 channel Orix-AS receiver), installed v2.1, "
+                            "image none, hardware 10, RF 31.5",
+                            "message: RF Firmware Failure!: This device requires v3.x RF firmware "
+                            "upgrade!"));
+    EXPECT_THAT(copied, ElementsAre(answers.seen[0].details, answers.seen[1].details));
 }
 
 const SeenBox kCloseQuestion{

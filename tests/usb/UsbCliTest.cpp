@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,32 @@ ChipSetup ProgrammerWithSerial(const char* serial, ChipType type)
     return setup;
 }
 
+// A folder of this test program's own for the copies' support log file, removed at its end.
+const std::string& StateFolder()
+{
+    static const struct Folder
+    {
+        std::string path;
+        Folder()
+        {
+            char name[] = "/tmp/updater-usb-cli-state-XXXXXX";
+            if (mkdtemp(name)) path = name;
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    return folder.path;
+}
+
 // updater-cli with these arguments. On a terminal, flash asks before it writes, holding its box
 // open: the test answers when it is ready.
 struct Cli : ChildProcess
 {
     Cli(std::vector<std::string> args, bool terminal)
-        : ChildProcess(With(std::move(args)), {}, terminal)
+        : ChildProcess(With(std::move(args)), {{"XDG_STATE_HOME", StateFolder()}}, terminal)
     {
     }
     static std::vector<std::string> With(std::vector<std::string> args)

@@ -61,6 +61,8 @@ protected:
     {
         ::SetEnvironmentVariableA("UPDATER_STANDIN_BOX", box);
         ::SetEnvironmentVariableA("UPDATER_STANDIN_TYPE", std::to_string(type).c_str());
+        // The support log file goes to <folder>\talvora-updater\updater.log.
+        ::SetEnvironmentVariableA("LOCALAPPDATA", folder_.string().c_str());
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         // Files of their own for each run: the last run's may still be held open a moment.
         const std::string run = std::to_string(++runs_);
@@ -112,6 +114,13 @@ TEST_F(CliExe, FindShowsTheDeviceAndWritesNothing)
     EXPECT_THAT(r.out, HasSubstr("Talvora Device Programmer"));
     ASSERT_FALSE(Stored("standin-before.bin").empty());
     EXPECT_EQ(Stored("standin-memory.bin"), Stored("standin-before.bin"));
+    // Without --verbose the support log goes to the log file alone, in the local application
+    // data folder.
+    EXPECT_THAT(r.err, Not(HasSubstr(" start: Updater v5.8")));
+    const std::string log = Contents(folder_ / "talvora-updater" / "updater.log");
+    EXPECT_THAT(log, HasSubstr(" session: the command line, Updater v5.8: find, process "));
+    EXPECT_THAT(log, HasSubstr(" start: Updater v5.8, driver libftd2xx"));
+    EXPECT_THAT(log, HasSubstr(" identified: type 1 (8 channel KB receiver), installed v1.7"));
 }
 
 TEST_F(CliExe, FlashWithYesCompletesAndTheDeviceHoldsTheUpdate)
