@@ -13,6 +13,27 @@
 namespace updater
 {
 
+namespace
+{
+const char* FindingWord(Finding::Kind kind)
+{
+    switch (kind)
+    {
+    case Finding::Kind::Device:
+        return "found";
+    case Finding::Kind::NoDevice:
+        return "no device";
+    case Finding::Kind::Unreadable:
+        return "unreadable";
+    case Finding::Kind::Refused:
+        return "refused";
+    case Finding::Kind::BoxLost:
+        break;
+    }
+    return "box lost";
+}
+} // namespace
+
 std::string WindowCaption()
 {
     return "Talvora\u00AE Firmware Updater v" + std::to_string(kVersionMajor) + "." +
@@ -69,6 +90,7 @@ void UpdaterActions::Press(int index)
     case kFindDevice:
         found_ = FindDevice(state);
         if (state.AbortFlag != Abort::None) ShowIdle();
+        result_ = FindingWord(found_.kind);
         break;
     case kFlashDevice:
     {
@@ -87,6 +109,9 @@ void UpdaterActions::Press(int index)
                 : state.Link.IsClosed()        ? "stopped, the window was closed"
                                                : "failed",
                 state.Link.FramesSent - frames, took.count() - waited, waited);
+        result_ = state.AbortFlag == Abort::None ? msg::kFlashComplete
+                  : state.Link.IsClosed()        ? "stopped"
+                                                 : "failed";
         if (state.AbortFlag != Abort::None)
         {
             ShowIdle();
@@ -102,11 +127,14 @@ void UpdaterActions::Press(int index)
     case kAbortFlash:
     case kOkButton:
         ShowIdle();
+        result_ = "idle";
         break;
     default:
+        result_ = "idle";
         break;
     }
     busy_ = false;
+    state.Link.Notes().Ended(result_);
 }
 
 void UpdaterActions::ShowIdle()

@@ -46,6 +46,9 @@ public:
 
     // What the last "Find Device" found.
     const Finding& Found() const { return found_; }
+    // How the last action ended, in a word for a trace: "found", "no device", "unreadable",
+    // "refused", "box lost"; "Flash Complete!", "failed", "stopped"; "idle".
+    const std::string& Result() const { return result_; }
 
     // True while a button's action runs.
     bool Busy() const { return busy_; }
@@ -55,6 +58,7 @@ public:
 
 private:
     Finding found_;
+    std::string result_;
     bool busy_ = false;
     bool flashing_ = false;
 };

@@ -8,6 +8,7 @@
 #include "trace/TraceRecorder.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char** argv)
 {
@@ -37,7 +38,10 @@ int main(int argc, char** argv)
         std::string error;
         if (!trace.Open(tracePath, updater::trace::kWindowProgram, error))
         {
-            std::fprintf(stderr, "talvora-updater: cannot write the trace %s\n", error.c_str());
+            // Said on standard error and in a message: on Windows the window has no terminal.
+            const std::string text = "The trace cannot be written: " + error;
+            std::fprintf(stderr, "talvora-updater: %s\n", text.c_str());
+            QMessageBox::critical(nullptr, "Updater", QString::fromStdString(text));
             return updater::kExitUsage;
         }
     }

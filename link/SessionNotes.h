@@ -1,5 +1,6 @@
 // What the user did and saw during a session, beside the driver calls: the buttons pressed, the
-// box closed (the window closed, or the terminal's Ctrl-C), the messages shown. A trace keeps
+// box closed (the window closed, the terminal's Ctrl-C, a box that could not be configured), the
+// messages shown, how each action ended. A trace keeps
 // them between its calls, so that a replay can take the same steps at the same moments and
 // compare what the user saw. By default nobody keeps them.
 #pragma once
@@ -21,6 +22,8 @@ public:
     virtual void Closed() {}
     // A message box is shown.
     virtual void Shown(const std::string& /*title*/, const std::string& /*text*/) {}
+    // A button's action has ended, with this result ("found", "Flash Complete!", ...).
+    virtual void Ended(const std::string& /*result*/) {}
 };
 
 // The notes that keep nothing.

@@ -90,7 +90,8 @@ FtStatus ReplayingDriver::Opened(const Record* answer, FtHandle* handle)
 FtStatus ReplayingDriver::OpenEx(const void* arg, std::uint32_t flags, FtHandle* handle)
 {
     Record did = Call("OpenEx", {flags});
-    if (arg != nullptr) did.text = static_cast<const char*>(arg);
+    if (arg != nullptr && (flags & (FT_OPEN_BY_DESCRIPTION | FT_OPEN_BY_SERIAL_NUMBER)) != 0)
+        did.text = static_cast<const char*>(arg);
     return Opened(Match(did), handle);
 }
 

@@ -240,6 +240,10 @@ bool ReadSurvey(const JsonValue& v, BusSurvey& survey, std::string& error)
         {
             if (d.kind != JsonValue::Kind::Object)
                 return error = "a device of \"survey\" is not an object", false;
+            if (survey.devices.size() >= kMaxSurveyDevices)
+                return error = "\"survey\" lists more than " + std::to_string(kMaxSurveyDevices) +
+                               " devices",
+                       false;
             LineReader dr(d, error);
             SeenDevice seen;
             std::string access = "openable";
@@ -268,6 +272,10 @@ bool ReadSurvey(const JsonValue& v, BusSurvey& survey, std::string& error)
         {
             if (t.kind != JsonValue::Kind::String)
                 return error = "a driver of \"tried\" is not a string", false;
+            if (survey.driversTried.size() >= kMaxSurveyDrivers)
+                return error = "\"tried\" lists more than " + std::to_string(kMaxSurveyDrivers) +
+                               " drivers",
+                       false;
             survey.driversTried.push_back(t.string);
         }
     return error.empty();
@@ -302,7 +310,12 @@ bool ReadRecord(const JsonValue& v, Record& rec, std::string& error)
             rec.kind = Record::Kind::Message;
             return r.String("title", rec.title, true) && r.String("text", rec.text, true);
         }
-        return r.Fail("\"event\" is none of press, close and message");
+        if (event == "end")
+        {
+            rec.kind = Record::Kind::End;
+            return r.String("result", rec.text, true);
+        }
+        return r.Fail("\"event\" is none of press, close, message and end");
     }
     if (v.Field("query") != nullptr)
     {
@@ -384,6 +397,20 @@ bool ReadHeader(const JsonValue& v, Header& header, std::string& error)
     return true;
 }
 
+// About what a record read takes in memory.
+std::size_t MemoryOf(const Record& r)
+{
+    std::size_t n = sizeof(Record) + r.call.size() + r.text.size() + r.serial.size() +
+                    r.bytes.size() + r.driver.size() + r.title.size() + r.survey.error.size() +
+                    r.args.size() * sizeof(std::uint32_t);
+    for (const SeenDevice& d : r.survey.devices)
+        n += sizeof(SeenDevice) + d.location.size() + d.serial.size() + d.chip.size() +
+             d.kernelDriver.size() + d.serialPort.size() + d.detail.size() +
+             (d.product ? d.product->size() : 0);
+    for (const std::string& t : r.survey.driversTried) n += sizeof(std::string) + t.size();
+    return n;
+}
+
 // Reads one line of at most kMaxLineLength characters; false at the end of the input.
 enum class LineResult
 {
@@ -456,6 +483,11 @@ std::string RecordLine(const Record& rec)
         Field(out, "text", rec.text);
         Field(out, "t", rec.t);
         break;
+    case Record::Kind::End:
+        Field(out, "event", "end");
+        Field(out, "result", rec.text);
+        Field(out, "t", rec.t);
+        break;
     case Record::Kind::Query:
         Field(out, "query", rec.call);
         Field(out, "answer", rec.text);
@@ -509,6 +541,7 @@ bool ReadTrace(std::istream& in, Trace& trace, std::string& error)
     std::string line;
     std::size_t number = 0;
     std::uint64_t calls = 0;
+    std::size_t memory = 0;
     const auto fail = [&](const std::string& what)
     {
         error = "line " + std::to_string(number) + ": " + what;
@@ -539,6 +572,10 @@ bool ReadTrace(std::istream& in, Trace& trace, std::string& error)
         if (rec.kind == Record::Kind::Call && rec.n != ++calls)
             return fail("call number " + std::to_string(rec.n) + " where " + std::to_string(calls) +
                         " comes next");
+        memory += MemoryOf(rec);
+        if (memory > kMaxTraceMemory)
+            return fail("the trace would take more than " +
+                        std::to_string(kMaxTraceMemory / (1024 * 1024)) + " MiB to hold");
         trace.records.push_back(std::move(rec));
     }
     if (number == 0)
@@ -553,17 +590,26 @@ std::string Printable(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text)
+    const auto escape = [&out](unsigned char u)
     {
-        const auto u = static_cast<unsigned char>(c);
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+        out += escaped;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto u = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
         if (u < 0x20 || u == 0x7f)
+            escape(u);
+        else if (u == 0xC2 && next >= 0x80 && next <= 0x9F) // U+0080..U+009F, C1 controls
         {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
-            out += escaped;
+            escape(u);
+            escape(next);
+            ++i;
         }
         else
-            out += c;
+            out += text[i];
     }
     return out;
 }
@@ -579,6 +625,8 @@ std::string Describe(const Record& rec)
         return "close the box";
     case Record::Kind::Message:
         return "message \"" + Printable(rec.title) + ": " + Printable(rec.text) + "\"";
+    case Record::Kind::End:
+        return "the action ends: " + Printable(rec.text);
     case Record::Kind::Query:
         return rec.call;
     case Record::Kind::Call:

@@ -25,11 +25,18 @@ constexpr const char* kBenchProgram = "updater-workbench";
 // The format's version: a reader refuses a trace of another one.
 constexpr std::uint64_t kFormat = 1;
 
-// The limits a reader holds a trace to, far above what a session writes (a whole flash of the
-// largest family takes about 8000 records, its longest line a few hundred characters).
+// The limits a reader holds a trace to, so that a trace from anywhere is read in bounded time
+// and memory; far above what a session writes (a find and flash takes up to about 9,300
+// records, its longest line a few hundred characters, its frames at most 256 bytes). The
+// recorder ends a trace before it reaches kMaxRecords.
 constexpr std::size_t kMaxLineLength = 64 * 1024;
-constexpr std::size_t kMaxRecords = 250'000;
-constexpr std::size_t kMaxCallBytes = 65'536;
+constexpr std::size_t kMaxRecords = 500'000;
+constexpr std::size_t kMaxCallBytes = 4096;
+constexpr std::size_t kMaxSurveyDevices = 64;
+constexpr std::size_t kMaxSurveyDrivers = 8;
+// What the records read may take in memory, roughly (each record's size with its texts and
+// bytes).
+constexpr std::size_t kMaxTraceMemory = 256u * 1024 * 1024;
 
 struct Header
 {
@@ -52,6 +59,7 @@ struct Record
         Press,   // a button's action begins
         Close,   // the link closes the box
         Message, // a message box is shown
+        End,     // a button's action has ended, with its result (in `text`)
     };
     Kind kind = Kind::Call;
     std::size_t line = 0;            // in the trace file, from 1 (the header is line 1)
@@ -60,7 +68,7 @@ struct Record
     std::string call;                // Call, Query: the driver function ("OpenEx", "Read", ...)
     std::vector<std::uint32_t> args; // the numeric arguments after the handle, in order
     std::string text;                // OpenEx, OpenBySerial: the description; Query: the answer;
-                                     // Message: its text
+                                     // Message: its text; End: the action's result
     std::string serial;              // OpenBySerial: the serial number asked for
     std::vector<std::uint8_t> bytes; // Write: the bytes handed over; Read: the bytes delivered
     FtStatus status = FT_OK;

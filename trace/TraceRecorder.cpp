@@ -5,6 +5,16 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace updater::trace
 {
 
@@ -17,7 +27,34 @@ bool TraceFile::Open(const std::string& path, const std::string& program, std::s
 {
     header.program = program;
     header.version = std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor);
-    out_ = std::fopen(path.c_str(), "wb");
+    // A new file, readable by this user only: an existing one (another trace, a file named by
+    // mistake, the trace of a copy of the program that is running already) is never emptied.
+#if defined(_WIN32)
+    // The command line's path is in the ANSI code page, as the program's narrow arguments are.
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(length > 0 ? static_cast<std::size_t>(length) : 0, L'\0');
+    if (length > 0) MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+    const int fd = length > 0 ? _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                                       _S_IREAD | _S_IWRITE)
+                              : -1;
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+#endif
+    if (fd < 0)
+    {
+        error = path + ": " +
+                (errno == EEXIST ? std::string("the file exists already; give another name, or "
+                                               "remove it first")
+                                 : std::string(std::strerror(errno)));
+        return false;
+    }
+#if defined(_WIN32)
+    out_ = _fdopen(fd, "wb");
+    if (out_ == nullptr) _close(fd);
+#else
+    out_ = fdopen(fd, "wb");
+    if (out_ == nullptr) ::close(fd);
+#endif
     if (out_ == nullptr)
     {
         error = path + ": " + std::strerror(errno);
@@ -52,7 +89,15 @@ void TraceFile::WriteHeader()
 
 void TraceFile::Add(Record record)
 {
-    if (out_ == nullptr) return;
+    if (out_ == nullptr || full_) return;
+    // A trace past the reader's limits could not be replayed: it ends before them.
+    if (++records_ >= kMaxRecords)
+    {
+        full_ = true;
+        std::fprintf(stderr, "The trace %s is full (%zu records); it stops here.\n", path_.c_str(),
+                     kMaxRecords - 1);
+        return;
+    }
     if (record.kind == Record::Kind::Call) record.n = ++calls_;
     record.t = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                               std::chrono::steady_clock::now() - started_)
@@ -98,6 +143,14 @@ void TraceFile::Shown(const std::string& title, const std::string& text)
     if (out_ != nullptr) WriteHeader();
 }
 
+void TraceFile::Ended(const std::string& result)
+{
+    Record r;
+    r.kind = Record::Kind::End;
+    r.text = result;
+    Add(std::move(r));
+}
+
 void TraceFile::Finish()
 {
     if (out_ == nullptr) return;
@@ -133,14 +186,19 @@ FtStatus TracingDriver::Plain(const char* call, std::vector<std::uint32_t> args,
 
 void TracingDriver::Opened(FtStatus status, const char* description)
 {
-    if (status == FT_OK && file_.header.box.empty() && description != nullptr)
-        file_.header.box = description;
+    if (status != FT_OK || !file_.header.box.empty() || description == nullptr) return;
+    file_.header.box = description;
+    file_.WriteHeader(); // before the open's own record, after the attempts that came first
 }
 
 FtStatus TracingDriver::OpenEx(const void* arg, std::uint32_t flags, FtHandle* handle)
 {
     const FtStatus status = inner_.OpenEx(arg, flags, handle);
-    const char* description = static_cast<const char*>(arg);
+    // By description or serial number the argument is a string; otherwise (a location) it is
+    // not read.
+    const char* description = (flags & (FT_OPEN_BY_DESCRIPTION | FT_OPEN_BY_SERIAL_NUMBER)) != 0
+                                  ? static_cast<const char*>(arg)
+                                  : nullptr;
     Record r = CallRecord("OpenEx", {flags}, status);
     r.text = description != nullptr ? description : "";
     Opened(status, description);

@@ -24,8 +24,9 @@ public:
     TraceFile& operator=(const TraceFile&) = delete;
     ~TraceFile() override;
 
-    // Creates (or empties) the file for a session of `program` (kWindowProgram, ...). False,
-    // with the reason, when it cannot.
+    // Creates the file, new and readable by this user only, for a session of `program`
+    // (kWindowProgram, ...). False, with the reason, when it cannot (an existing file is left
+    // as it is).
     bool Open(const std::string& path, const std::string& program, std::string& error);
     bool IsOpen() const { return out_ != nullptr; }
 
@@ -36,20 +37,24 @@ public:
     void Pressed(int button) override;
     void Closed() override;
     void Shown(const std::string& title, const std::string& text) override;
+    void Ended(const std::string& result) override;
 
     // Numbers (calls only), times and writes one record.
     void Add(Record record);
     // Writes the header and whatever waits, and closes the file.
     void Finish();
+    // Writes the header now (once), and the records that waited for it.
+    void WriteHeader();
 
 private:
     void Put(const std::string& line);
-    void WriteHeader();
 
     std::FILE* out_ = nullptr;
     std::string path_;
     bool headerWritten_ = false;
     bool failed_ = false;
+    bool full_ = false;
+    std::size_t records_ = 0;
     std::vector<std::string> waiting_;
     std::uint64_t calls_ = 0;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,34 @@ TEST(Trace, AFlashRecordedOnTheSimulatedBoxReplaysExactlyAndAChangedByteIsWhereI
     // From there the box fails every call: the flash ends with a message, never complete.
     EXPECT_FALSE(changed.messages.empty());
     EXPECT_NE(changed.status, "Flash Complete!");
+    write->bytes[4] = programs;
+
+    // The same calls and messages with another end: the trace says the flash failed, the
+    // program completes it. That is where it departs, whatever the bytes.
+    auto end =
+        std::find_if(t.records.rbegin(), t.records.rend(),
+                     [](const trace::Record& r) { return r.kind == trace::Record::Kind::End; });
+    ASSERT_NE(end, t.records.rend());
+    ASSERT_EQ(end->text, "Flash Complete!");
+    end->text = "failed";
+    const ReplayResult otherEnd = ReplayTrace(t, store);
+    ASSERT_FALSE(otherEnd.Exact());
+    EXPECT_EQ(otherEnd.departure->line, end->line);
+    EXPECT_EQ(otherEnd.departure->traceHas, "the action ends: failed");
+    EXPECT_EQ(otherEnd.departure->programDid, "the action ends: Flash Complete!");
+    end->text = "Flash Complete!";
+
+    // A button the window does not offer there is not pressed: before any device was found,
+    // "Flash Device" is not on the window.
+    auto press =
+        std::find_if(t.records.begin(), t.records.end(),
+                     [](const trace::Record& r) { return r.kind == trace::Record::Kind::Press; });
+    ASSERT_NE(press, t.records.end());
+    press->button = kFlashDevice;
+    const ReplayResult hidden = ReplayTrace(t, store);
+    ASSERT_FALSE(hidden.Exact());
+    EXPECT_EQ(hidden.departure->programDid,
+              "nothing: the window does not offer \"Flash Device\" there");
 }
 
 TEST(Trace, ACloseDuringAFlashIsTakenAtTheSameExchangeAndItsMessagesCompared)
@@ -190,6 +219,30 @@ TEST(Trace, TextsAndTheBusSurveyComeBackAsTheyWereWritten)
         << trace::Describe(hostile);
 }
 
+TEST(Trace, ATraceIsANewFileOfItsOwnAndNeverEmptiesOneThatExists)
+{
+    TempFolder dir;
+    const auto file = dir.path / "t.jsonl";
+    {
+        std::ofstream(file) << "the user's notes\n";
+    }
+    trace::TraceFile trace;
+    std::string error;
+    EXPECT_FALSE(trace.Open(file.string(), trace::kTerminalProgram, error));
+    EXPECT_NE(error.find("exists already"), std::string::npos) << error;
+    std::ifstream in(file);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "the user's notes");
+
+    const auto fresh = dir.path / "fresh.jsonl";
+    ASSERT_TRUE(trace.Open(fresh.string(), trace::kTerminalProgram, error)) << error;
+#if !defined(_WIN32)
+    EXPECT_EQ(std::filesystem::status(fresh).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+}
+
 TEST(Trace, AMalformedTraceIsRefusedNamingItsLineAndFault)
 {
     const std::string header = R"({"trace":"talvora-updater-trace","format":1,"program":"x"})";
@@ -211,7 +264,7 @@ TEST(Trace, AMalformedTraceIsRefusedNamingItsLineAndFault)
         {withHeader(R"({"n":1,"call":"Write","bytes":"4142","count":3,"status":0})"),
          "line 2: a Write that took more bytes than it was handed"},
         {withHeader(R"({"n":1,"call":"Read","args":[99999],"bytes":"","status":0})"),
-         "line 2: a Read of more than 65536 bytes"},
+         "line 2: a Read of more than 4096 bytes"},
         {withHeader(R"({"n":1,"call":"EraseEverything","status":0})"),
          "line 2: \"call\" names no driver call"},
         {withHeader(R"({"n":1,"call":"SetBaudRate","args":[1,2],"status":0})"),
@@ -233,6 +286,16 @@ TEST(Trace, AMalformedTraceIsRefusedNamingItsLineAndFault)
         {withHeader("[1,2]"), "line 2: the line is not a JSON object"},
         {withHeader(R"({"event":"close"} x)"), "line 2: text after the end of the value"},
         {withHeader(std::string(70000, ' ')), "line 2: longer than 65536 characters"},
+        {withHeader(
+             []
+             {
+                 std::string line = R"({"n":1,"call":"Survey","survey":{"looked":true,)"
+                                    R"("devices":[{})";
+                 for (int i = 0; i < 64; ++i) line += ",{}";
+                 return line + "]}}";
+             }()),
+         "line 2: \"survey\" lists more than 64 devices"},
+        {withHeader(R"({"event":"end"})"), "line 2: no \"result\""},
     };
     for (const auto& c : cases)
     {
