@@ -11,7 +11,8 @@
 // file 0600. A folder that is a symbolic link, belongs to another user or that others may write
 // to is refused; the file is opened without following a symbolic link and written only when it
 // is a regular file of the user's with no other name. Several programs may write at once: each
-// line is one append, and the size check and the move are made under a lock on the file.
+// line is one append, and the move is made under a lock on the file, which is never waited for
+// long (while another program holds it, the line goes on the end and the next line tries again).
 //
 // A log that cannot be written never stops a flash: its first failure is said once, in one line
 // naming the file and the reason, and from then on the sink keeps nothing (On() is false).

@@ -22,7 +22,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -258,6 +260,89 @@ TEST(SupportLogFile, AtTheCapTheFileMovesAsideAndOnlyTheNewestLinesStay)
     EXPECT_EQ(Contents(victim), "untouched\n");
     EXPECT_FALSE(fs::is_symlink(folder + "/updater.log.1"));
 #endif
+}
+
+// The lock on a log file, taken as another program would take it to move the file, held for one
+// scope.
+class HeldLock
+{
+public:
+    explicit HeldLock(const std::string& path)
+    {
+#ifdef _WIN32
+        file_ = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED at{};
+        at.OffsetHigh = 0x7fffffff;
+        held_ =
+            file_ != INVALID_HANDLE_VALUE &&
+            LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+#else
+        fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+#endif
+    }
+    ~HeldLock()
+    {
+#ifdef _WIN32
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+#else
+        if (fd_ >= 0) close(fd_);
+#endif
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    bool Held() const
+    {
+        return held_;
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+    bool held_ = false;
+};
+
+// While another program holds the lock, a line that reaches the cap is not held up: it goes on
+// the end of the file, past the cap, and nothing is said. The first line after the lock is let go
+// moves the file aside. Cap 130: the session line and line 1 fill the file.
+TEST(SupportLogFile, WhileAnotherProgramHoldsTheLockLinesGoOnPastTheCap)
+{
+    TempFolder state;
+    const std::string folder = state / "talvora-updater";
+    const std::string path = folder + kSep + "updater.log";
+    std::FILE* complaints = std::tmpfile();
+    ASSERT_NE(complaints, nullptr);
+    {
+        SupportLogFile log(folder, "held", 130, complaints);
+        log.Line(Text64(1));
+        {
+            HeldLock held(path);
+            ASSERT_TRUE(held.Held());
+            log.Line(Text64(2));
+            log.Line(Text64(3));
+            EXPECT_TRUE(log.On());
+            EXPECT_EQ(Names(folder), std::set<std::string>{"updater.log"});
+        }
+        log.Line(Text64(4));
+        EXPECT_TRUE(log.On());
+    }
+    EXPECT_EQ(Said(complaints), "");
+    std::fclose(complaints);
+    const auto older = Lines(folder + kSep + "updater.log.1");
+    ASSERT_EQ(older.size(), 4u);
+    EXPECT_EQ(older[0].substr(24, 15), "session: held, ");
+    EXPECT_EQ(older[1].substr(24), Text64(1));
+    EXPECT_EQ(older[2].substr(24), Text64(2));
+    EXPECT_EQ(older[3].substr(24), Text64(3));
+    const auto lines = Lines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(24), Text64(4));
 }
 
 // A place where no folder can be made: the failure is said once, in one line naming the file and
