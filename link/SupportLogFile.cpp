@@ -298,6 +298,17 @@ void SupportLogFile::Fail(const std::string& why)
     std::fflush(complaints_);
 }
 
+void SupportLogFile::CannotMove(const std::string& why)
+{
+    if (saidCannotMove_ || !complaints_) return;
+    saidCannotMove_ = true;
+    std::fprintf(complaints_,
+                 "Updater: the support log %s cannot be moved to %s: %s; it goes on growing "
+                 "until it can\n",
+                 path_.c_str(), kOlderFileName, why.c_str());
+    std::fflush(complaints_);
+}
+
 #ifdef _WIN32
 
 SupportLogFile::~SupportLogFile()
@@ -406,7 +417,8 @@ bool SupportLogFile::Append(const std::string& line, std::string& why)
         bool past = false;
         if (!measure(past)) return false;
         // The move is made under the lock, with the name and the size checked again: two
-        // programs never both move the file. Without the lock the line goes on the end.
+        // programs never both move the file. Without the lock, or when the move fails, the line
+        // goes on the end and the next line tries again.
         FileLock lock(file.h);
         if (past && lock.Take())
         {
@@ -414,13 +426,8 @@ bool SupportLogFile::Append(const std::string& line, std::string& why)
             if (!measure(past)) return false;
             if (past)
             {
-                if (!MoveFileExW(path.c_str(), older.c_str(), MOVEFILE_REPLACE_EXISTING))
-                {
-                    why = "cannot move it to " + std::string(kOlderFileName) + ": " +
-                          ErrorText(GetLastError());
-                    return false;
-                }
-                continue;
+                if (MoveFileExW(path.c_str(), older.c_str(), MOVEFILE_REPLACE_EXISTING)) continue;
+                CannotMove(ErrorText(GetLastError()));
             }
         }
         DWORD written = 0;
@@ -549,7 +556,8 @@ bool SupportLogFile::Append(const std::string& line, std::string& why)
         };
         if (!named()) continue;
         // The move is made under the lock, with the name and the size checked again: two
-        // programs never both move the file. Without the lock the line goes on the end.
+        // programs never both move the file. Without the lock, or when the move fails, the line
+        // goes on the end and the next line tries again.
         if (past() && TakeLock(file.fd))
         {
             if (!named()) continue;
@@ -560,13 +568,8 @@ bool SupportLogFile::Append(const std::string& line, std::string& why)
             }
             if (past())
             {
-                if (renameat(folderFd_, kFileName, folderFd_, kOlderFileName) != 0)
-                {
-                    why = "cannot move it to " + std::string(kOlderFileName) + ": " +
-                          std::strerror(errno);
-                    return false;
-                }
-                continue;
+                if (renameat(folderFd_, kFileName, folderFd_, kOlderFileName) == 0) continue;
+                CannotMove(std::strerror(errno));
             }
         }
         ssize_t written;

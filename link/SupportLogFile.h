@@ -15,7 +15,9 @@
 // long (while another program holds it, the line goes on the end and the next line tries again).
 //
 // A log that cannot be written never stops a flash: its first failure is said once, in one line
-// naming the file and the reason, and from then on the sink keeps nothing (On() is false).
+// naming the file and the reason, and from then on the sink keeps nothing (On() is false). A file
+// that cannot be moved aside (a viewer holds updater.log.1 open on Windows) is written on past
+// the cap, and each line past it tries the move again; that is said once too.
 #pragma once
 
 #include "link/SupportLog.h"
@@ -68,12 +70,15 @@ private:
     bool Append(const std::string& line, std::string& why);
     // Says the failure once and stops keeping lines.
     void Fail(const std::string& why);
+    // Says, the first time only, that the file could not be moved aside at the cap.
+    void CannotMove(const std::string& why);
 
     std::string folder_;
     std::string path_;
     std::uint64_t cap_;
     std::FILE* complaints_;
     bool working_ = false;
+    bool saidCannotMove_ = false;
 #ifdef _WIN32
     void* folderHandle_ = nullptr; // held without delete sharing: the folder stays where it is
 #else

@@ -345,6 +345,46 @@ TEST(SupportLogFile, WhileAnotherProgramHoldsTheLockLinesGoOnPastTheCap)
     EXPECT_EQ(lines[0].substr(24), Text64(4));
 }
 
+// When the file cannot be moved aside (here a folder stands at updater.log.1; on Windows a viewer
+// holding that file open does the same), lines go on past the cap and that is said once; the
+// first line past the cap once nothing is in the way moves the file. Cap 130 as above.
+TEST(SupportLogFile, AFileThatCannotBeMovedAsideGrowsOnUntilItCan)
+{
+    TempFolder state;
+    const std::string folder = state / "talvora-updater";
+    const std::string path = folder + kSep + "updater.log";
+    const std::string older = folder + kSep + "updater.log.1";
+    std::FILE* complaints = std::tmpfile();
+    ASSERT_NE(complaints, nullptr);
+    {
+        SupportLogFile log(folder, "stuck", 130, complaints);
+        ASSERT_TRUE(fs::create_directory(older));
+        Write(older + kSep + "inside", "kept\n");
+        for (int n = 1; n <= 4; ++n) log.Line(Text64(n));
+        EXPECT_TRUE(log.On());
+        EXPECT_EQ(Lines(path).size(), 5u);
+        fs::remove_all(older);
+        log.Line(Text64(5));
+        EXPECT_TRUE(log.On());
+    }
+    const std::string said = Said(complaints);
+    std::fclose(complaints);
+    const std::string start =
+        "Updater: the support log " + path + " cannot be moved to " + "updater.log.1: ";
+    EXPECT_TRUE(said.starts_with(start)) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+#ifndef _WIN32
+    EXPECT_EQ(said, start + "Is a directory; it goes on growing until it can\n");
+#endif
+    const auto moved = Lines(older);
+    ASSERT_EQ(moved.size(), 5u);
+    EXPECT_EQ(moved[0].substr(24, 16), "session: stuck, ");
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(moved[n].substr(24), Text64(n));
+    const auto lines = Lines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(24), Text64(5));
+}
+
 // A place where no folder can be made: the failure is said once, in one line naming the file and
 // the reason; the sink then keeps nothing, and a flash through it goes on as if it were not there.
 TEST(SupportLogFile, AnUnwritablePlaceIsSaidOnceAndAFlashGoesOnWithoutIt)
