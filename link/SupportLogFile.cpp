@@ -504,6 +504,8 @@ bool SupportLogFile::OpenFolder(std::string& why)
         close(fd);
         return false;
     }
+    // A folder of the user's that others may read or enter becomes the user's alone.
+    if ((opened.st_mode & 077) != 0) fchmod(fd, opened.st_mode & 07700);
     folderFd_ = fd;
     return true;
 }

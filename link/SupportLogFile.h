@@ -8,11 +8,12 @@
 // the sessions in the file are told apart; every line starts with the date and the time.
 //
 // The file is private to the user: the folder is created 0700 (with any missing parent), the
-// file 0600. A folder that is a symbolic link, belongs to another user or that others may write
-// to is refused; the file is opened without following a symbolic link and written only when it
-// is a regular file of the user's with no other name. Several programs may write at once: each
-// line is one append, and the move is made under a lock on the file, which is never waited for
-// long (while another program holds it, the line goes on the end and the next line tries again).
+// file 0600, and a folder of the user's that others may read becomes 0700. A folder that is a
+// symbolic link, belongs to another user or that others may write to is refused; the file is opened
+// without following a symbolic link and written only when it is a regular file of the user's with
+// no other name. Several programs may write at once: each line is one append, and the move is made
+// under a lock on the file, which is never waited for long (while another program holds it, the
+// line goes on the end and the next line tries again).
 //
 // A log that cannot be written never stops a flash: its first failure is said once, in one line
 // naming the file and the reason, and from then on the sink keeps nothing (On() is false). A file

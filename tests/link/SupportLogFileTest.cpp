@@ -517,6 +517,34 @@ TEST(SupportLogFile, TheFolderItsNewParentsAndTheFileAreTheUsersAlone)
     EXPECT_EQ(Lines(log.FilePath()).size(), 1u);
 }
 
+// An existing folder of the user's that others may read or enter becomes the user's alone, and
+// the log is written in it.
+TEST(SupportLogFile, AnExistingFolderOthersMayReadBecomesTheUsersAlone)
+{
+    for (const mode_t mode : {0755, 0750, 0705, 0711, 0700})
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
+        TempFolder state;
+        const std::string folder = state / "talvora-updater";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+        ASSERT_EQ(Mode(folder), mode);
+        std::FILE* complaints = std::tmpfile();
+        ASSERT_NE(complaints, nullptr);
+        {
+            SupportLogFile log(folder, "readable", SupportLogFile::kDefaultCap, complaints);
+            log.Line("attempt failed");
+            EXPECT_TRUE(log.On());
+        }
+        EXPECT_EQ(Said(complaints), "");
+        std::fclose(complaints);
+        EXPECT_EQ(Mode(folder), 0700u);
+        const auto lines = Lines(folder + "/updater.log");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1].substr(24), "attempt failed");
+    }
+}
+
 struct Planted
 {
     const char* what;
