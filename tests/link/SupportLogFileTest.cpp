@@ -551,12 +551,36 @@ struct Planted
     // Plants at `at` what the sink must not write; `victim` is a file in another folder.
     std::function<void(const std::string& at, const std::string& victim)> plant;
     const char* why;
-    bool asRoot = false; // only root can plant it
 };
 
+// Plants one thing at the log file's name and checks that it is refused: said once, with the
+// reason; the file planted elsewhere is untouched.
+void ExpectPlantedFileRefused(const Planted& c)
+{
+    SCOPED_TRACE(c.what);
+    TempFolder state, elsewhere;
+    const std::string folder = state / "talvora-updater";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string victim = elsewhere / "victim";
+    Write(victim, "untouched\n");
+    c.plant(folder + "/updater.log", victim);
+    std::FILE* complaints = std::tmpfile();
+    ASSERT_NE(complaints, nullptr);
+    {
+        SupportLogFile log(folder, "planted", SupportLogFile::kDefaultCap, complaints);
+        for (int i = 0; i < 3; ++i) log.Line("attempt failed");
+        EXPECT_FALSE(log.On());
+    }
+    EXPECT_EQ(Said(complaints), "Updater: the support log is not written to " + folder +
+                                    "/updater.log: " + c.why + "\n");
+    std::fclose(complaints);
+    EXPECT_EQ(Contents(victim), "untouched\n");
+    EXPECT_FALSE(fs::exists(victim + ".new"));
+}
+
 // Whatever stands at the log file's name is opened without following it and written only when
-// it is a regular file of the user's with no other name. The refusal is said once; the file
-// planted elsewhere is untouched.
+// it is a regular file of the user's with no other name.
 TEST(SupportLogFile, APlantedFileIsNeverFollowedNorWritten)
 {
     const Planted cases[] = {
@@ -574,38 +598,45 @@ TEST(SupportLogFile, APlantedFileIsNeverFollowedNorWritten)
          "it is not a regular file"},
         {"a folder", [](const std::string& at, const std::string&) { fs::create_directory(at); },
          "Is a directory"},
-        {"another user's file",
-         [](const std::string& at, const std::string&)
-         {
-             Write(at, "");
-             EXPECT_EQ(chown(at.c_str(), 65534, 65534), 0);
-         },
-         "it belongs to another user", true},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) ExpectPlantedFileRefused(c);
+}
+
+TEST(SupportLogFile, AnotherUsersFileAtTheFilesNameIsNeverWritten)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    ExpectPlantedFileRefused({"another user's file",
+                              [](const std::string& at, const std::string&)
+                              {
+                                  Write(at, "");
+                                  EXPECT_EQ(chown(at.c_str(), 65534, 65534), 0);
+                              },
+                              "it belongs to another user"});
+}
+
+// Plants one thing at the log's folder and checks that it is refused: said once, with the
+// reason, and no log file is made there or behind a link.
+void ExpectFolderRefused(const Planted& c)
+{
+    SCOPED_TRACE(c.what);
+    TempFolder state, elsewhere;
+    const std::string folder = state / "talvora-updater";
+    const std::string victim = elsewhere / "folder";
+    c.plant(folder, victim);
+    std::FILE* complaints = std::tmpfile();
+    ASSERT_NE(complaints, nullptr);
     {
-        SCOPED_TRACE(c.what);
-        if (c.asRoot && geteuid() != 0) continue;
-        TempFolder state, elsewhere;
-        const std::string folder = state / "talvora-updater";
-        fs::create_directory(folder);
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-        const std::string victim = elsewhere / "victim";
-        Write(victim, "untouched\n");
-        c.plant(folder + "/updater.log", victim);
-        std::FILE* complaints = std::tmpfile();
-        ASSERT_NE(complaints, nullptr);
-        {
-            SupportLogFile log(folder, "planted", SupportLogFile::kDefaultCap, complaints);
-            for (int i = 0; i < 3; ++i) log.Line("attempt failed");
-            EXPECT_FALSE(log.On());
-        }
-        EXPECT_EQ(Said(complaints), "Updater: the support log is not written to " + folder +
-                                        "/updater.log: " + c.why + "\n");
-        std::fclose(complaints);
-        EXPECT_EQ(Contents(victim), "untouched\n");
-        EXPECT_FALSE(fs::exists(victim + ".new"));
+        SupportLogFile log(folder, "planted", SupportLogFile::kDefaultCap, complaints);
+        log.Line("attempt failed");
+        EXPECT_FALSE(log.On());
     }
+    std::string why = c.why;
+    why.replace(why.find('%'), 1, folder);
+    EXPECT_EQ(Said(complaints), "Updater: the support log is not written to " + folder +
+                                    "/updater.log: " + why + "\n");
+    std::fclose(complaints);
+    EXPECT_FALSE(fs::exists(folder + "/updater.log"));
+    EXPECT_FALSE(fs::exists(victim + "/updater.log"));
 }
 
 // The log's own folder must be a real folder of the user's that no one else may write to.
@@ -636,38 +667,21 @@ TEST(SupportLogFile, AFolderThatIsALinkOrThatOthersMayWriteToIsRefused)
          "the folder % is a symbolic link"},
         {"a file", [](const std::string& at, const std::string&) { Write(at, ""); },
          "% is not a folder"},
-        {"another user's folder",
-         [](const std::string& at, const std::string&)
-         {
-             fs::create_directory(at);
-             fs::permissions(at, fs::perms::owner_all, fs::perm_options::replace);
-             EXPECT_EQ(chown(at.c_str(), 65534, 65534), 0);
-         },
-         "the folder % belongs to another user", true},
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        if (c.asRoot && geteuid() != 0) continue;
-        TempFolder state, elsewhere;
-        const std::string folder = state / "talvora-updater";
-        const std::string victim = elsewhere / "folder";
-        c.plant(folder, victim);
-        std::FILE* complaints = std::tmpfile();
-        ASSERT_NE(complaints, nullptr);
-        {
-            SupportLogFile log(folder, "planted", SupportLogFile::kDefaultCap, complaints);
-            log.Line("attempt failed");
-            EXPECT_FALSE(log.On());
-        }
-        std::string why = c.why;
-        why.replace(why.find('%'), 1, folder);
-        EXPECT_EQ(Said(complaints), "Updater: the support log is not written to " + folder +
-                                        "/updater.log: " + why + "\n");
-        std::fclose(complaints);
-        EXPECT_FALSE(fs::exists(folder + "/updater.log"));
-        EXPECT_FALSE(fs::exists(victim + "/updater.log"));
-    }
+    for (const auto& c : cases) ExpectFolderRefused(c);
+}
+
+TEST(SupportLogFile, AnotherUsersFolderIsRefused)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    ExpectFolderRefused({"another user's folder",
+                         [](const std::string& at, const std::string&)
+                         {
+                             fs::create_directory(at);
+                             fs::permissions(at, fs::perms::owner_all, fs::perm_options::replace);
+                             EXPECT_EQ(chown(at.c_str(), 65534, 65534), 0);
+                         },
+                         "the folder % belongs to another user"});
 }
 
 #endif
