@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #ifdef _WIN32
@@ -29,6 +30,11 @@ namespace
 {
 
 constexpr const char* kFolderName = "talvora-updater";
+
+// The lock that guards the move is never waited for long: a few tries this far apart, and while
+// another program holds it the line goes on the end of the file and the next line tries again.
+constexpr int kLockTries = 20;
+constexpr std::chrono::milliseconds kLockPause(2);
 
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
@@ -97,6 +103,41 @@ struct Handle
     Handle& operator=(const Handle&) = delete;
     bool Ok() const { return h != INVALID_HANDLE_VALUE; }
 };
+
+// The lock on a log file, released when it goes out of scope. One byte far beyond any log's end
+// serves as the lock: the lines themselves stay free to read while a program holds it.
+class FileLock
+{
+public:
+    explicit FileLock(HANDLE file) : file_(file) { at_.OffsetHigh = 0x7fffffff; }
+    ~FileLock()
+    {
+        if (held_) UnlockFileEx(file_, 0, 1, 0, &at_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Takes the lock without waiting on it for long; false while another program holds it. A
+    // file system without locks counts as taken: only the rare race of two programs moving the
+    // file at once remains.
+    bool Take()
+    {
+        for (int attempt = 0; attempt < kLockTries; ++attempt)
+        {
+            if (attempt > 0) std::this_thread::sleep_for(kLockPause);
+            if (LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                           &at_))
+                return held_ = true;
+            if (GetLastError() != ERROR_LOCK_VIOLATION) return true;
+        }
+        return false;
+    }
+
+private:
+    HANDLE file_;
+    OVERLAPPED at_{};
+    bool held_ = false;
+};
 #else
 constexpr char kSeparator = '/';
 
@@ -131,6 +172,20 @@ struct Descriptor
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 };
+
+// Takes the lock on an open log file (released as it is closed) without waiting on it for long;
+// false while another program holds it. A file system without locks counts as taken: only the
+// rare race of two programs moving the file at once remains.
+bool TakeLock(int fd)
+{
+    for (int attempt = 0; attempt < kLockTries; ++attempt)
+    {
+        if (attempt > 0) std::this_thread::sleep_for(kLockPause);
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return true;
+    }
+    return false;
+}
 #endif
 
 } // namespace
@@ -243,6 +298,17 @@ void SupportLogFile::Fail(const std::string& why)
     std::fflush(complaints_);
 }
 
+void SupportLogFile::CannotMove(const std::string& why)
+{
+    if (saidCannotMove_ || !complaints_) return;
+    saidCannotMove_ = true;
+    std::fprintf(complaints_,
+                 "Updater: the support log %s cannot be moved to %s: %s; it goes on growing "
+                 "until it can\n",
+                 path_.c_str(), kOlderFileName, why.c_str());
+    std::fflush(complaints_);
+}
+
 #ifdef _WIN32
 
 SupportLogFile::~SupportLogFile()
@@ -323,46 +389,46 @@ bool SupportLogFile::Append(const std::string& line, std::string& why)
             why = "it has another name (a hard link)";
         if (!why.empty()) return false;
 
-        // One byte far beyond any log's end serves as the lock: the lines themselves stay free
-        // to read while another program holds it.
-        OVERLAPPED at{};
-        at.OffsetHigh = 0x7fffffff;
-        const bool locked = LockFileEx(file.h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
-        struct Unlock
-        {
-            HANDLE h;
-            OVERLAPPED* at;
-            bool locked;
-            ~Unlock()
-            {
-                if (locked) UnlockFileEx(h, 0, 1, 0, at);
-            }
-        } unlock{file.h, &at, locked};
-
         // Still the file under the name? Another program may have moved it aside meanwhile.
-        Handle named(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        BY_HANDLE_FILE_INFORMATION namedInfo{};
-        if (!named.Ok() || !GetFileInformationByHandle(named.h, &namedInfo) ||
-            !SameFile(info, namedInfo))
-            continue;
-
-        LARGE_INTEGER size{};
-        if (!GetFileSizeEx(file.h, &size))
+        const auto named = [&]
         {
-            why = ErrorText(GetLastError());
-            return false;
-        }
-        if (size.QuadPart > 0 && static_cast<std::uint64_t>(size.QuadPart) + line.size() > cap_)
+            Handle now(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            BY_HANDLE_FILE_INFORMATION nowInfo{};
+            return now.Ok() && GetFileInformationByHandle(now.h, &nowInfo) &&
+                   SameFile(info, nowInfo);
+        };
+        // Whether the line would take the file past the cap; false, with the reason, when the
+        // file's size cannot be read.
+        const auto measure = [&](bool& past)
         {
-            if (!MoveFileExW(path.c_str(), older.c_str(), MOVEFILE_REPLACE_EXISTING))
+            LARGE_INTEGER size{};
+            if (!GetFileSizeEx(file.h, &size))
             {
-                why = "cannot move it to " + std::string(kOlderFileName) + ": " +
-                      ErrorText(GetLastError());
+                why = ErrorText(GetLastError());
                 return false;
             }
-            continue;
+            past =
+                size.QuadPart > 0 && static_cast<std::uint64_t>(size.QuadPart) + line.size() > cap_;
+            return true;
+        };
+        if (!named()) continue;
+        bool past = false;
+        if (!measure(past)) return false;
+        // The move is made under the lock, with the name and the size checked again: two
+        // programs never both move the file. Without the lock, or when the move fails, the line
+        // goes on the end and the next line tries again.
+        FileLock lock(file.h);
+        if (past && lock.Take())
+        {
+            if (!named()) continue;
+            if (!measure(past)) return false;
+            if (past)
+            {
+                if (MoveFileExW(path.c_str(), older.c_str(), MOVEFILE_REPLACE_EXISTING)) continue;
+                CannotMove(ErrorText(GetLastError()));
+            }
         }
         DWORD written = 0;
         if (!WriteFile(file.h, line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
@@ -438,6 +504,8 @@ bool SupportLogFile::OpenFolder(std::string& why)
         close(fd);
         return false;
     }
+    // A folder of the user's that others may read or enter becomes the user's alone.
+    if ((opened.st_mode & 077) != 0) fchmod(fd, opened.st_mode & 07700);
     folderFd_ = fd;
     return true;
 }
@@ -473,32 +541,38 @@ bool SupportLogFile::Append(const std::string& line, std::string& why)
         // A file made by hand with wider permissions becomes the user's alone.
         if ((opened.st_mode & 077) != 0) fchmod(file.fd, 0600);
 
-        // The size check and the move are made under the lock; a file system without locks
-        // leaves only the rare race of two programs moving the file at once.
-        flock(file.fd, LOCK_EX); // released as the file is closed
-
         // Still the file under the name? Another program may have moved it aside meanwhile.
-        struct stat named
+        const auto named = [&]
         {
-        };
-        if (fstatat(folderFd_, kFileName, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
-            continue;
-        if (fstat(file.fd, &opened) != 0)
-        {
-            why = std::strerror(errno);
-            return false;
-        }
-        const auto size = static_cast<std::uint64_t>(opened.st_size);
-        if (size > 0 && size + line.size() > cap_)
-        {
-            if (renameat(folderFd_, kFileName, folderFd_, kOlderFileName) != 0)
+            struct stat now
             {
-                why = "cannot move it to " + std::string(kOlderFileName) + ": " +
-                      std::strerror(errno);
+            };
+            return fstatat(folderFd_, kFileName, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   now.st_dev == opened.st_dev && now.st_ino == opened.st_ino;
+        };
+        // Whether the line would take the file past the cap.
+        const auto past = [&]
+        {
+            const auto size = static_cast<std::uint64_t>(opened.st_size);
+            return size > 0 && size + line.size() > cap_;
+        };
+        if (!named()) continue;
+        // The move is made under the lock, with the name and the size checked again: two
+        // programs never both move the file. Without the lock, or when the move fails, the line
+        // goes on the end and the next line tries again.
+        if (past() && TakeLock(file.fd))
+        {
+            if (!named()) continue;
+            if (fstat(file.fd, &opened) != 0)
+            {
+                why = std::strerror(errno);
                 return false;
             }
-            continue;
+            if (past())
+            {
+                if (renameat(folderFd_, kFileName, folderFd_, kOlderFileName) == 0) continue;
+                CannotMove(std::strerror(errno));
+            }
         }
         ssize_t written;
         do written = write(file.fd, line.data(), line.size());

@@ -8,13 +8,17 @@
 // the sessions in the file are told apart; every line starts with the date and the time.
 //
 // The file is private to the user: the folder is created 0700 (with any missing parent), the
-// file 0600. A folder that is a symbolic link, belongs to another user or that others may write
-// to is refused; the file is opened without following a symbolic link and written only when it
-// is a regular file of the user's with no other name. Several programs may write at once: each
-// line is one append, and the size check and the move are made under a lock on the file.
+// file 0600, and a folder of the user's that others may read becomes 0700. A folder that is a
+// symbolic link, belongs to another user or that others may write to is refused; the file is opened
+// without following a symbolic link and written only when it is a regular file of the user's with
+// no other name. Several programs may write at once: each line is one append, and the move is made
+// under a lock on the file, which is never waited for long (while another program holds it, the
+// line goes on the end and the next line tries again).
 //
 // A log that cannot be written never stops a flash: its first failure is said once, in one line
-// naming the file and the reason, and from then on the sink keeps nothing (On() is false).
+// naming the file and the reason, and from then on the sink keeps nothing (On() is false). A file
+// that cannot be moved aside (a viewer holds updater.log.1 open on Windows) is written on past
+// the cap, and each line past it tries the move again; that is said once too.
 #pragma once
 
 #include "link/SupportLog.h"
@@ -67,12 +71,15 @@ private:
     bool Append(const std::string& line, std::string& why);
     // Says the failure once and stops keeping lines.
     void Fail(const std::string& why);
+    // Says, the first time only, that the file could not be moved aside at the cap.
+    void CannotMove(const std::string& why);
 
     std::string folder_;
     std::string path_;
     std::uint64_t cap_;
     std::FILE* complaints_;
     bool working_ = false;
+    bool saidCannotMove_ = false;
 #ifdef _WIN32
     void* folderHandle_ = nullptr; // held without delete sharing: the folder stays where it is
 #else

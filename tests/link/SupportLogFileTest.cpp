@@ -22,7 +22,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -260,6 +262,129 @@ TEST(SupportLogFile, AtTheCapTheFileMovesAsideAndOnlyTheNewestLinesStay)
 #endif
 }
 
+// The lock on a log file, taken as another program would take it to move the file, held for one
+// scope.
+class HeldLock
+{
+public:
+    explicit HeldLock(const std::string& path)
+    {
+#ifdef _WIN32
+        file_ = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED at{};
+        at.OffsetHigh = 0x7fffffff;
+        held_ =
+            file_ != INVALID_HANDLE_VALUE &&
+            LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+#else
+        fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+#endif
+    }
+    ~HeldLock()
+    {
+#ifdef _WIN32
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+#else
+        if (fd_ >= 0) close(fd_);
+#endif
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    bool Held() const
+    {
+        return held_;
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+    bool held_ = false;
+};
+
+// While another program holds the lock, a line that reaches the cap is not held up: it goes on
+// the end of the file, past the cap, and nothing is said. The first line after the lock is let go
+// moves the file aside. Cap 130: the session line and line 1 fill the file.
+TEST(SupportLogFile, WhileAnotherProgramHoldsTheLockLinesGoOnPastTheCap)
+{
+    TempFolder state;
+    const std::string folder = state / "talvora-updater";
+    const std::string path = folder + kSep + "updater.log";
+    std::FILE* complaints = std::tmpfile();
+    ASSERT_NE(complaints, nullptr);
+    {
+        SupportLogFile log(folder, "held", 130, complaints);
+        log.Line(Text64(1));
+        {
+            HeldLock held(path);
+            ASSERT_TRUE(held.Held());
+            log.Line(Text64(2));
+            log.Line(Text64(3));
+            EXPECT_TRUE(log.On());
+            EXPECT_EQ(Names(folder), std::set<std::string>{"updater.log"});
+        }
+        log.Line(Text64(4));
+        EXPECT_TRUE(log.On());
+    }
+    EXPECT_EQ(Said(complaints), "");
+    std::fclose(complaints);
+    const auto older = Lines(folder + kSep + "updater.log.1");
+    ASSERT_EQ(older.size(), 4u);
+    EXPECT_EQ(older[0].substr(24, 15), "session: held, ");
+    EXPECT_EQ(older[1].substr(24), Text64(1));
+    EXPECT_EQ(older[2].substr(24), Text64(2));
+    EXPECT_EQ(older[3].substr(24), Text64(3));
+    const auto lines = Lines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(24), Text64(4));
+}
+
+// When the file cannot be moved aside (here a folder stands at updater.log.1; on Windows a viewer
+// holding that file open does the same), lines go on past the cap and that is said once; the
+// first line past the cap once nothing is in the way moves the file. Cap 130 as above.
+TEST(SupportLogFile, AFileThatCannotBeMovedAsideGrowsOnUntilItCan)
+{
+    TempFolder state;
+    const std::string folder = state / "talvora-updater";
+    const std::string path = folder + kSep + "updater.log";
+    const std::string older = folder + kSep + "updater.log.1";
+    std::FILE* complaints = std::tmpfile();
+    ASSERT_NE(complaints, nullptr);
+    {
+        SupportLogFile log(folder, "stuck", 130, complaints);
+        ASSERT_TRUE(fs::create_directory(older));
+        Write(older + kSep + "inside", "kept\n");
+        for (int n = 1; n <= 4; ++n) log.Line(Text64(n));
+        EXPECT_TRUE(log.On());
+        EXPECT_EQ(Lines(path).size(), 5u);
+        fs::remove_all(older);
+        log.Line(Text64(5));
+        EXPECT_TRUE(log.On());
+    }
+    const std::string said = Said(complaints);
+    std::fclose(complaints);
+    const std::string start =
+        "Updater: the support log " + path + " cannot be moved to " + "updater.log.1: ";
+    EXPECT_TRUE(said.starts_with(start)) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+#ifndef _WIN32
+    EXPECT_EQ(said, start + "Is a directory; it goes on growing until it can\n");
+#endif
+    const auto moved = Lines(older);
+    ASSERT_EQ(moved.size(), 5u);
+    EXPECT_EQ(moved[0].substr(24, 16), "session: stuck, ");
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(moved[n].substr(24), Text64(n));
+    const auto lines = Lines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(24), Text64(5));
+}
+
 // A place where no folder can be made: the failure is said once, in one line naming the file and
 // the reason; the sink then keeps nothing, and a flash through it goes on as if it were not there.
 TEST(SupportLogFile, AnUnwritablePlaceIsSaidOnceAndAFlashGoesOnWithoutIt)
@@ -392,18 +517,70 @@ TEST(SupportLogFile, TheFolderItsNewParentsAndTheFileAreTheUsersAlone)
     EXPECT_EQ(Lines(log.FilePath()).size(), 1u);
 }
 
+// An existing folder of the user's that others may read or enter becomes the user's alone, and
+// the log is written in it.
+TEST(SupportLogFile, AnExistingFolderOthersMayReadBecomesTheUsersAlone)
+{
+    for (const mode_t mode : {0755, 0750, 0705, 0711, 0700})
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
+        TempFolder state;
+        const std::string folder = state / "talvora-updater";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+        ASSERT_EQ(Mode(folder), mode);
+        std::FILE* complaints = std::tmpfile();
+        ASSERT_NE(complaints, nullptr);
+        {
+            SupportLogFile log(folder, "readable", SupportLogFile::kDefaultCap, complaints);
+            log.Line("attempt failed");
+            EXPECT_TRUE(log.On());
+        }
+        EXPECT_EQ(Said(complaints), "");
+        std::fclose(complaints);
+        EXPECT_EQ(Mode(folder), 0700u);
+        const auto lines = Lines(folder + "/updater.log");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1].substr(24), "attempt failed");
+    }
+}
+
 struct Planted
 {
     const char* what;
     // Plants at `at` what the sink must not write; `victim` is a file in another folder.
     std::function<void(const std::string& at, const std::string& victim)> plant;
     const char* why;
-    bool asRoot = false; // only root can plant it
 };
 
+// Plants one thing at the log file's name and checks that it is refused: said once, with the
+// reason; the file planted elsewhere is untouched.
+void ExpectPlantedFileRefused(const Planted& c)
+{
+    SCOPED_TRACE(c.what);
+    TempFolder state, elsewhere;
+    const std::string folder = state / "talvora-updater";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    const std::string victim = elsewhere / "victim";
+    Write(victim, "untouched\n");
+    c.plant(folder + "/updater.log", victim);
+    std::FILE* complaints = std::tmpfile();
+    ASSERT_NE(complaints, nullptr);
+    {
+        SupportLogFile log(folder, "planted", SupportLogFile::kDefaultCap, complaints);
+        for (int i = 0; i < 3; ++i) log.Line("attempt failed");
+        EXPECT_FALSE(log.On());
+    }
+    EXPECT_EQ(Said(complaints), "Updater: the support log is not written to " + folder +
+                                    "/updater.log: " + c.why + "\n");
+    std::fclose(complaints);
+    EXPECT_EQ(Contents(victim), "untouched\n");
+    EXPECT_FALSE(fs::exists(victim + ".new"));
+}
+
 // Whatever stands at the log file's name is opened without following it and written only when
-// it is a regular file of the user's with no other name. The refusal is said once; the file
-// planted elsewhere is untouched.
+// it is a regular file of the user's with no other name.
 TEST(SupportLogFile, APlantedFileIsNeverFollowedNorWritten)
 {
     const Planted cases[] = {
@@ -421,38 +598,45 @@ TEST(SupportLogFile, APlantedFileIsNeverFollowedNorWritten)
          "it is not a regular file"},
         {"a folder", [](const std::string& at, const std::string&) { fs::create_directory(at); },
          "Is a directory"},
-        {"another user's file",
-         [](const std::string& at, const std::string&)
-         {
-             Write(at, "");
-             EXPECT_EQ(chown(at.c_str(), 65534, 65534), 0);
-         },
-         "it belongs to another user", true},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) ExpectPlantedFileRefused(c);
+}
+
+TEST(SupportLogFile, AnotherUsersFileAtTheFilesNameIsNeverWritten)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    ExpectPlantedFileRefused({"another user's file",
+                              [](const std::string& at, const std::string&)
+                              {
+                                  Write(at, "");
+                                  EXPECT_EQ(chown(at.c_str(), 65534, 65534), 0);
+                              },
+                              "it belongs to another user"});
+}
+
+// Plants one thing at the log's folder and checks that it is refused: said once, with the
+// reason, and no log file is made there or behind a link.
+void ExpectFolderRefused(const Planted& c)
+{
+    SCOPED_TRACE(c.what);
+    TempFolder state, elsewhere;
+    const std::string folder = state / "talvora-updater";
+    const std::string victim = elsewhere / "folder";
+    c.plant(folder, victim);
+    std::FILE* complaints = std::tmpfile();
+    ASSERT_NE(complaints, nullptr);
     {
-        SCOPED_TRACE(c.what);
-        if (c.asRoot && geteuid() != 0) continue;
-        TempFolder state, elsewhere;
-        const std::string folder = state / "talvora-updater";
-        fs::create_directory(folder);
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-        const std::string victim = elsewhere / "victim";
-        Write(victim, "untouched\n");
-        c.plant(folder + "/updater.log", victim);
-        std::FILE* complaints = std::tmpfile();
-        ASSERT_NE(complaints, nullptr);
-        {
-            SupportLogFile log(folder, "planted", SupportLogFile::kDefaultCap, complaints);
-            for (int i = 0; i < 3; ++i) log.Line("attempt failed");
-            EXPECT_FALSE(log.On());
-        }
-        EXPECT_EQ(Said(complaints), "Updater: the support log is not written to " + folder +
-                                        "/updater.log: " + c.why + "\n");
-        std::fclose(complaints);
-        EXPECT_EQ(Contents(victim), "untouched\n");
-        EXPECT_FALSE(fs::exists(victim + ".new"));
+        SupportLogFile log(folder, "planted", SupportLogFile::kDefaultCap, complaints);
+        log.Line("attempt failed");
+        EXPECT_FALSE(log.On());
     }
+    std::string why = c.why;
+    why.replace(why.find('%'), 1, folder);
+    EXPECT_EQ(Said(complaints), "Updater: the support log is not written to " + folder +
+                                    "/updater.log: " + why + "\n");
+    std::fclose(complaints);
+    EXPECT_FALSE(fs::exists(folder + "/updater.log"));
+    EXPECT_FALSE(fs::exists(victim + "/updater.log"));
 }
 
 // The log's own folder must be a real folder of the user's that no one else may write to.
@@ -483,38 +667,21 @@ TEST(SupportLogFile, AFolderThatIsALinkOrThatOthersMayWriteToIsRefused)
          "the folder % is a symbolic link"},
         {"a file", [](const std::string& at, const std::string&) { Write(at, ""); },
          "% is not a folder"},
-        {"another user's folder",
-         [](const std::string& at, const std::string&)
-         {
-             fs::create_directory(at);
-             fs::permissions(at, fs::perms::owner_all, fs::perm_options::replace);
-             EXPECT_EQ(chown(at.c_str(), 65534, 65534), 0);
-         },
-         "the folder % belongs to another user", true},
     };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        if (c.asRoot && geteuid() != 0) continue;
-        TempFolder state, elsewhere;
-        const std::string folder = state / "talvora-updater";
-        const std::string victim = elsewhere / "folder";
-        c.plant(folder, victim);
-        std::FILE* complaints = std::tmpfile();
-        ASSERT_NE(complaints, nullptr);
-        {
-            SupportLogFile log(folder, "planted", SupportLogFile::kDefaultCap, complaints);
-            log.Line("attempt failed");
-            EXPECT_FALSE(log.On());
-        }
-        std::string why = c.why;
-        why.replace(why.find('%'), 1, folder);
-        EXPECT_EQ(Said(complaints), "Updater: the support log is not written to " + folder +
-                                        "/updater.log: " + why + "\n");
-        std::fclose(complaints);
-        EXPECT_FALSE(fs::exists(folder + "/updater.log"));
-        EXPECT_FALSE(fs::exists(victim + "/updater.log"));
-    }
+    for (const auto& c : cases) ExpectFolderRefused(c);
+}
+
+TEST(SupportLogFile, AnotherUsersFolderIsRefused)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    ExpectFolderRefused({"another user's folder",
+                         [](const std::string& at, const std::string&)
+                         {
+                             fs::create_directory(at);
+                             fs::permissions(at, fs::perms::owner_all, fs::perm_options::replace);
+                             EXPECT_EQ(chown(at.c_str(), 65534, 65534), 0);
+                         },
+                         "the folder % belongs to another user"});
 }
 
 #endif
