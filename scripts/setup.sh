@@ -37,6 +37,22 @@ updater_build() {
         cmake --build "$UPDATER_BUILD" -j "$UPDATER_JOBS"
 }
 
+# Builds (as updater_build) and runs the main suite: every test of the build, on Qt's offscreen
+# platform.
+updater_main_suite() {
+    updater_build "$@" &&
+        (cd "$UPDATER_BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$UPDATER_JOBS")
+}
+
+# Copies the source as it is now (the files git knows, changed or not, and new ones it does not
+# ignore) into the folder $1, without the build folders.
+updater_copy_source() {
+    mkdir -p "$1"
+    (cd "$UPDATER_ROOT" && git ls-files -z --cached --others --exclude-standard |
+        xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' - |
+        xargs -0 cp --parents --no-dereference -t "$1")
+}
+
 # Prints the Debian mirror this machine's apt uses for a release (default bookworm): the first
 # address of an enabled "deb" entry for that suite with the main component, from the deb822
 # files (sources.list.d/*.sources) first, then the one-line format (sources.list,
@@ -105,4 +121,100 @@ updater_debian_mirror() {
         return 1
     fi
     echo "${mirror%/}"
+}
+
+# The mirror for a Debian release ($1: bookworm, trixie): the machine's entry for that release,
+# else its entry for another release. One Debian archive serves every release, so a Debian 12
+# machine's mirror also serves Debian 13.
+updater_debian_archive() {
+    local suite
+    for suite in "$1" bookworm trixie; do
+        updater_debian_mirror "$suite" 2>/dev/null && return 0
+    done
+    updater_debian_mirror "$1"
+}
+
+# The Debian releases the scripts make roots of: the number, its code name.
+updater_debian_release() {
+    case $1 in
+    12) echo bookworm ;;
+    13) echo trixie ;;
+    *)
+        echo "Debian $1 is not a release the scripts know (12 or 13)" >&2
+        return 1
+        ;;
+    esac
+}
+
+# Unpacks a minimal Debian root of release $1 (12 or 13) into the empty folder $2, from a base
+# made once with debootstrap and kept in /var/cache/updater/clean-root/debian<N>-<arch>.tar
+# (which may be removed to start afresh), and readies it for apt: the machine's resolver, no
+# services started, no terminal needed by dpkg. Needs root and, the first time, the network.
+updater_debian_root() {
+    local number=$1 root=$2 suite arch cache=/var/cache/updater/clean-root base mirror
+    suite=$(updater_debian_release "$number") || return 1
+    arch=$(dpkg --print-architecture)
+    base=$cache/debian$number-$arch.tar
+    mkdir -p "$cache"
+    if [ ! -f "$base" ]; then
+        mirror=${UPDATER_DEBIAN_MIRROR:-}
+        [ -n "$mirror" ] || mirror=$(updater_debian_archive "$suite") || return 1
+        echo "--- debootstrap: a minimal Debian $number root, kept as $base"
+        local made
+        made=$(mktemp -d)
+        debootstrap --variant=minbase "$suite" "$made/base" "$mirror" >"$made/debootstrap.log" ||
+            { tail -20 "$made/debootstrap.log"; rm -rf --one-file-system "$made"; return 1; }
+        tar -C "$made/base" -cf "$base.part" . && mv "$base.part" "$base"
+        rm -rf --one-file-system "$made"
+    fi
+    tar -C "$root" -xf "$base" || return 1
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+    chmod 755 "$root/usr/sbin/policy-rc.d"
+    echo 'Dpkg::Use-Pty "0";' >"$root/etc/apt/apt.conf.d/90no-pty"
+}
+
+# The packages apt downloads into a root of release $1 are kept here between runs.
+updater_debian_root_archives() {
+    local folder=/var/cache/updater/clean-root/archives
+    [ "$1" = 12 ] || folder+=-debian$1
+    mkdir -p "$folder" && echo "$folder"
+}
+
+# Ends every process whose root is the folder $1 (what a test left running in a root), so that
+# the root's mounts can go.
+updater_end_processes_in() {
+    local root link pid
+    root=$(readlink -f "$1")
+    for link in /proc/[0-9]*/root; do
+        pid=${link#/proc/}
+        pid=${pid%/root}
+        [ "$(readlink "$link" 2>/dev/null)" = "$root" ] && kill -9 "$pid" 2>/dev/null
+    done
+    return 0
+}
+
+# Starts a headless Wayland compositor (weston, with its CPU renderer so that screenshots can be
+# taken, and its debug protocol, which weston-screenshooter needs) whose socket is
+# $1/wayland-updater: the folder $1 is made for it alone (0700), so that the name is free whatever
+# else runs on the machine. Sets weston_pid; weston's log is $1/weston.log.
+updater_start_weston() {
+    local runtime=$1 help renderer=--use-pixman backend=headless-backend.so
+    mkdir -p "$runtime" && chmod 0700 "$runtime"
+    # Weston 12 and later name the backend and renderer differently.
+    help=$(weston --help 2>&1 || true)
+    grep -q -- '--renderer' <<<"$help" && renderer=--renderer=pixman
+    grep -q 'headless-backend.so' <<<"$help" || backend=headless
+    XDG_RUNTIME_DIR=$runtime weston --backend=$backend $renderer --width=1280 --height=800 \
+        --socket=wayland-updater --idle-time=0 --debug --log="$runtime/weston.log" \
+        </dev/null >/dev/null 2>&1 &
+    weston_pid=$!
+    for _ in $(seq 100); do
+        [ -S "$runtime/wayland-updater" ] && return 0
+        kill -0 "$weston_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "weston did not start:" >&2
+    tail -20 "$runtime/weston.log" >&2 || true
+    return 1
 }

@@ -10,16 +10,21 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 
 #include <set>
@@ -433,6 +438,97 @@ TEST(HiDpi, TheLayoutStaysInDeviceIndependentPixelsAndThePictureIsScaledSmoothly
     const QList<QSize> sizes = w.window.windowIcon().availableSizes();
     EXPECT_TRUE(
         std::any_of(sizes.begin(), sizes.end(), [&](QSize s) { return s.width() >= 32 * scale; }));
+}
+
+// --- the window on a real screen ---
+
+// Runs the event loop for `ms` milliseconds (the compositor gets the window's latest frame).
+void Settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Where `part` lies pixel for pixel inside `whole`, or an invalid point.
+QPoint Find(const QImage& whole, const QImage& part)
+{
+    const QImage w = whole.convertToFormat(QImage::Format_RGB32);
+    const QImage p = part.convertToFormat(QImage::Format_RGB32);
+    const auto rowBytes = static_cast<std::size_t>(p.width()) * 4;
+    for (int y = 0; y + p.height() <= w.height(); ++y)
+        for (int x = 0; x + p.width() <= w.width(); ++x)
+        {
+            int row = 0;
+            while (row < p.height() && std::memcmp(w.constScanLine(y + row) + x * 4,
+                                                   p.constScanLine(row), rowBytes) == 0)
+                ++row;
+            if (row == p.height()) return {x, y};
+        }
+    return {};
+}
+
+// The window in each of its four states as the display shows it: UPDATER_SCREENSHOT_COMMAND (a
+// shell command that writes a picture of the whole screen to the file "$1") takes each into
+// UPDATER_SCREENSHOT_DIR, and at scale factor 1 the window as it draws itself must appear in it
+// whole, pixel for pixel. scripts/wayland runs it under a Wayland compositor; without the command
+// it skips.
+TEST(Screen, EachStateAppearsWholeOnTheDisplay)
+{
+    const QString command = qEnvironmentVariable("UPDATER_SCREENSHOT_COMMAND");
+    const QString folder = qEnvironmentVariable("UPDATER_SCREENSHOT_DIR");
+    if (command.isEmpty() || folder.isEmpty())
+        GTEST_SKIP() << "no screenshot command (scripts/wayland runs this)";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::vector<std::string> shown;
+    const auto shoot = [&](UpdaterWindow& window, const QString& name)
+    {
+        window.repaint();
+        Settle(300);
+        const QString file = folder + "/" + name + ".png";
+        QProcess shot;
+        shot.start("sh", {"-c", command, "sh", file});
+        // The event loop runs meanwhile: a compositor may ask the window for a frame.
+        while (!shot.waitForFinished(20)) QCoreApplication::processEvents();
+        ASSERT_EQ(shot.exitCode(), 0) << shot.readAllStandardError().toStdString();
+        QImage screen(file);
+        ASSERT_FALSE(screen.isNull()) << "no picture in " << file.toStdString();
+        shown.push_back(name.toStdString());
+        if (ScaleFactor() != 1.0) return;
+        const QImage drawn = window.grab().toImage();
+        const QPoint at = Find(screen, drawn);
+        ASSERT_FALSE(at.isNull()) << name.toStdString() << ": the window is not shown whole in "
+                                  << file.toStdString();
+        // The window with its frame, cut out for a person to look at.
+        const QRect framed = QRect(at, drawn.size()).adjusted(-12, -40, 12, 12);
+        screen.copy(framed.intersected(screen.rect())).save(folder + "/" + name + "-window.png");
+    };
+
+    Window w(12);
+    ASSERT_TRUE(w.window.Start());
+    for (int i = 0; i < 250 && !(w.window.windowHandle() && w.window.windowHandle()->isExposed());
+         ++i)
+        Settle(20);
+    ASSERT_TRUE(w.window.windowHandle()->isExposed());
+    shoot(w.window, "1-idle");
+    w.Enter();
+    ASSERT_EQ(w.window.DeviceName()->text(), "6 channel Orix-AS receiver");
+    shoot(w.window, "2-identified");
+    // Half-way through the flash (the bar counts the bytes written and read back).
+    bool midway = false;
+    QProgressBar* bar = w.window.ProgressBar();
+    QObject::connect(bar, &QProgressBar::valueChanged,
+                     [&](int value)
+                     {
+                         if (midway || value < bar->maximum() / 2) return;
+                         midway = true;
+                         shoot(w.window, "3-flashing");
+                     });
+    w.Enter();
+    EXPECT_TRUE(midway) << "the flash never reached its half-way point";
+    ASSERT_EQ(w.window.StatusText()->text(), "Flash Complete!");
+    shoot(w.window, "4-complete");
+    EXPECT_THAT(shown, ElementsAre("1-idle", "2-identified", "3-flashing", "4-complete"));
 }
 
 } // namespace
