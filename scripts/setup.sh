@@ -40,8 +40,12 @@ updater_build() {
 # Builds (as updater_build) and runs the main suite: every test of the build, on Qt's offscreen
 # platform.
 updater_main_suite() {
-    updater_build "$@" &&
-        (cd "$UPDATER_BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$UPDATER_JOBS")
+    updater_build "$@" && updater_run_tests
+}
+
+# Runs every test of the build in $UPDATER_BUILD, on Qt's offscreen platform.
+updater_run_tests() {
+    (cd "$UPDATER_BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$UPDATER_JOBS")
 }
 
 # Copies the source as it is now (the files git knows, changed or not, and new ones it does not

@@ -85,12 +85,20 @@ private:
         const QByteArray more = file.readAll();
         const qsizetype end = more.lastIndexOf('\n') + 1; // whole lines only
         offset_ += end;
-        // SPEECH OUTPUT: 'Flash Device push button.'{'established': False}
-        static const QRegularExpression speech("SPEECH OUTPUT: '(.*?)'(\\{.*\\})?$");
+        // Orca 43: SPEECH OUTPUT: 'Flash Device push button.'{'established': False}
+        // Orca 48: 07:16:10.799734 - SPEECH OUTPUT: 'Flash Device button.' {'established': False}
+        static const QRegularExpression speech("SPEECH OUTPUT: '(.*?)' ?(\\{.*\\})?$");
         for (const QByteArray& line : more.left(end).split('\n'))
             if (const auto match = speech.match(QString::fromUtf8(line)); match.hasMatch())
-                lines << match.captured(1);
+                lines << Roles(match.captured(1));
         return lines;
+    }
+    // Orca 48 (Debian 13) calls a push button's role "button", Orca 43 (Debian 12) "push
+    // button": utterances are compared in the newer words.
+    static QString Roles(QString said)
+    {
+        static const QRegularExpression pushButton("\\bpush button\\b");
+        return said.replace(pushButton, "button");
     }
 
     QString path_;
@@ -169,25 +177,25 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
 
     ASSERT_TRUE(window.Start());
     window.activateWindow();
-    EXPECT_TRUE(orca.Says(
-        {"Find Device push button", "Put device in programming mode and click button below"}));
+    EXPECT_TRUE(
+        orca.Says({"Find Device button", "Put device in programming mode and click button below"}));
 
     PressEnterSoon(window); // Find Device
-    EXPECT_TRUE(orca.Says({"Checking Device...", "Flash Device push button",
+    EXPECT_TRUE(orca.Says({"Checking Device...", "Flash Device button",
                            "6 channel Orix-AS receiver", "Receiver: v2.1", "Upgrading to: v"}));
 
     PressEnterSoon(window); // Flash Device
     EXPECT_TRUE(
-        orca.Says({"Flash progress", "Flashing device...", "Ok! push button", "Flash Complete!"}));
+        orca.Says({"Flash progress", "Flashing device...", "Ok! button", "Flash Complete!"}));
     EXPECT_EQ(window.StatusText()->text(), "Flash Complete!");
 
     PressEnterSoon(window); // Ok!
-    EXPECT_TRUE(orca.Says(
-        {"Find Device push button", "Put device in programming mode and click button below"}));
+    EXPECT_TRUE(
+        orca.Says({"Find Device button", "Put device in programming mode and click button below"}));
 
     // A flash that fails part-way: the box is unplugged a few hundred exchanges in.
     PressEnterSoon(window); // Find Device
-    EXPECT_TRUE(orca.Says({"Checking Device...", "Flash Device push button", "Upgrading to: v"}));
+    EXPECT_TRUE(orca.Says({"Checking Device...", "Flash Device button", "Upgrading to: v"}));
     box.unplugAfterExchanges = static_cast<int>(box.device->ExchangeCount()) + 300;
     // The message box runs its own event loop inside the flash: it is answered with Enter once
     // Orca has read it out and come to its button, or after half a minute, so that a silent screen
@@ -208,7 +216,7 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
                              return;
                          }
                          details = box->detailedText();
-                         if (orca.Heard("OK push button") || patience.hasExpired())
+                         if (orca.Heard("OK button") || patience.hasExpired())
                          {
                              answer.stop();
                              PressEnter(window);
@@ -216,13 +224,13 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
                      });
     answer.start();
     PressEnterSoon(window); // Flash Device
-    EXPECT_TRUE(orca.Says(
-        {"Find Device push button", "Put device in programming mode and click button below"}));
+    EXPECT_TRUE(
+        orca.Says({"Find Device button", "Put device in programming mode and click button below"}));
     // The message as an alert with its title and text, then its button.
     const QString said = orca.All().join(" / ");
     EXPECT_TRUE(said.contains(QRegularExpression(
         "alert Update Failure!.* / Device communication error - Corruption possible!.* / "
-        "OK push button")))
+        "OK button")))
         << said.toStdString();
     EXPECT_TRUE(details.contains(" button: Flash Device\n")) << details.toStdString();
     EXPECT_TRUE(details.contains(" message: Update Failure!: Device communication error - "

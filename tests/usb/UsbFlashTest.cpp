@@ -177,7 +177,7 @@ TEST(UsbUnplug, UnpluggingMidFlashEndsWithTheFailureMessageAndACleanClose)
         bus.Add(BoxOn(BoxKind::TelemetryStation, ChipType::FT232R), DeviceOf(kDefaultFamily));
     sim::FaultPlan plan;
     plan.at.push_back({250, sim::FaultKind::Unplug}); // writing the upper block of the image
-    chip.Device().SetFaults(plan);
+    chip.Device().SetFaults(std::move(plan));
     UsbUpdater u;
     ASSERT_TRUE(u.form.StartUp());
 
