@@ -150,14 +150,16 @@ updater_debian_release() {
     esac
 }
 
-# Unpacks a minimal Debian root of release $1 (12 or 13) into the empty folder $2, from a base
-# made once with debootstrap and kept in /var/cache/updater/clean-root/debian<N>-<arch>.tar
-# (which may be removed to start afresh), and readies it for apt: the machine's resolver, no
-# services started, no terminal needed by dpkg. Needs root and, the first time, the network.
+# Unpacks a minimal Debian root of release $1 (12 or 13) into the empty folder $2, for the
+# architecture $3 (default this machine's; another one runs through qemu's binfmt_misc entry,
+# see updater_register_qemu), from a base made once with debootstrap and kept in
+# /var/cache/updater/clean-root/debian<N>-<arch>.tar (which may be removed to start afresh), and
+# readies it for apt: the machine's resolver, no services started, no terminal needed by dpkg.
+# Needs root and, the first time, the network.
 updater_debian_root() {
-    local number=$1 root=$2 suite arch cache=/var/cache/updater/clean-root base mirror
+    local number=$1 root=$2 arch=${3:-$(dpkg --print-architecture)} suite
+    local cache=/var/cache/updater/clean-root base mirror
     suite=$(updater_debian_release "$number") || return 1
-    arch=$(dpkg --print-architecture)
     base=$cache/debian$number-$arch.tar
     mkdir -p "$cache"
     if [ ! -f "$base" ]; then
@@ -166,7 +168,8 @@ updater_debian_root() {
         echo "--- debootstrap: a minimal Debian $number root, kept as $base"
         local made
         made=$(mktemp -d)
-        debootstrap --variant=minbase "$suite" "$made/base" "$mirror" >"$made/debootstrap.log" ||
+        debootstrap --arch="$arch" --variant=minbase "$suite" "$made/base" "$mirror" \
+            >"$made/debootstrap.log" ||
             { tail -20 "$made/debootstrap.log"; rm -rf --one-file-system "$made"; return 1; }
         tar -C "$made/base" -cf "$base.part" . && mv "$base.part" "$base"
         rm -rf --one-file-system "$made"
@@ -178,10 +181,12 @@ updater_debian_root() {
     echo 'Dpkg::Use-Pty "0";' >"$root/etc/apt/apt.conf.d/90no-pty"
 }
 
-# The packages apt downloads into a root of release $1 are kept here between runs.
+# The packages apt downloads into a root of release $1 (and architecture $2, default this
+# machine's) are kept here between runs.
 updater_debian_root_archives() {
     local folder=/var/cache/updater/clean-root/archives
     [ "$1" = 12 ] || folder+=-debian$1
+    [ -z "${2:-}" ] || [ "$2" = "$(dpkg --print-architecture)" ] || folder+=-$2
     mkdir -p "$folder" && echo "$folder"
 }
 
@@ -221,4 +226,62 @@ updater_start_weston() {
     echo "weston did not start:" >&2
     tail -20 "$runtime/weston.log" >&2 || true
     return 1
+}
+
+# Makes the kernel run arm64 programs through qemu-aarch64-static (qemu-user-static's
+# binfmt_misc entry, with the flag F: the emulator is found also inside a root), so that apt can
+# run an arm64 root's own programs. Sets qemu_registered=1 when this call made the entry, which
+# updater_unregister_qemu then removes again. Needs root.
+updater_register_qemu() {
+    local misc=/proc/sys/fs/binfmt_misc
+    qemu_registered=0
+    updater_install_packages qemu-user-static || return 1
+    [ -e "$misc/register" ] || mount -t binfmt_misc binfmt_misc "$misc" || return 1
+    [ -e "$misc/qemu-aarch64" ] && return 0
+    grep -v '^#' /usr/lib/binfmt.d/qemu-aarch64.conf >"$misc/register" || return 1
+    qemu_registered=1
+}
+updater_unregister_qemu() {
+    [ "${qemu_registered:-0}" = 1 ] || return 0
+    echo -1 >/proc/sys/fs/binfmt_misc/qemu-aarch64
+    qemu_registered=0
+}
+
+# Starts the installed talvora-updater as the root $1's user "user" in a Wayland session on a
+# headless weston of this machine (which the root's user reaches through a bind mount; Qt picks
+# its Wayland platform from the session's type, as in a user's session), waits up to $3 seconds
+# for its "Hardware Not Present" window and ends it. The protocol's log (WAYLAND_DEBUG) goes to
+# $2/wayland.log; the caller's arrays and variables `mounts` and `weston_pid` get the mount and
+# the compositor, which the caller's clean-up removes. Fails with a message unless the window was
+# shown with the desktop entry's name, com.talvora.updater, as its app id.
+updater_no_box_on_wayland_in_root() {
+    local root=$1 work=$2 patience=${3:-30} pid
+    updater_start_weston "$work/wayland" || return 1
+    chmod 0711 "$work/wayland" && chmod 0777 "$work/wayland/wayland-updater"
+    mkdir -p "$root/tmp/wayland"
+    mount --bind "$work/wayland" "$root/tmp/wayland" && mounts+=("$root/tmp/wayland")
+    chroot "$root" install -d -o user -g user -m 0700 /tmp/runtime-user
+    chroot --userspec=user:user "$root" env -i HOME=/home/user PATH=/usr/bin:/bin \
+        XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=/tmp/wayland/wayland-updater \
+        XDG_RUNTIME_DIR=/tmp/runtime-user WAYLAND_DEBUG=client talvora-updater \
+        >"$work/wayland.log" 2>&1 &
+    pid=$!
+    for _ in $(seq $((patience * 5))); do
+        grep -q 'set_title("Hardware Not Present")' "$work/wayland.log" && break
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.2
+    done
+    kill $pid 2>/dev/null || true
+    wait $pid 2>/dev/null || true
+    chroot "$root" rm -rf /tmp/runtime-user
+    grep -E 'set_(title|app_id)\(' "$work/wayland.log" | sed 's/^\[[0-9. ]*\] *//'
+    grep -v '^\[' "$work/wayland.log" | grep -v '^ *->' | head -20
+    if ! grep -q 'set_title("Hardware Not Present")' "$work/wayland.log"; then
+        echo "no \"Hardware Not Present\" window on Wayland" >&2
+        return 1
+    fi
+    if ! grep -q 'set_app_id("com.talvora.updater")' "$work/wayland.log"; then
+        echo "the window's app id is not com.talvora.updater, the desktop entry's name" >&2
+        return 1
+    fi
 }
