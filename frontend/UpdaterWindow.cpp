@@ -115,6 +115,8 @@ bool UpdaterWindow::Start()
             QSysInfo::kernelVersion().toUtf8().constData(),
             QSysInfo::currentCpuArchitecture().toUtf8().constData(), qVersion());
     if (!form_.StartUp()) return false;
+    // Centred on the primary screen under X11 and Windows; a Wayland compositor places its
+    // windows itself and Qt ignores the move there.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
     {
         QRect frame = geometry();

@@ -120,5 +120,21 @@ d=$(case_dir other-release)
 echo "deb http://trixie.example.org/debian trixie main" >"$d/sources.list"
 check other-release ""
 
+# A release's root takes that release's entry, else the machine's entry for another release (one
+# Debian archive serves every release), never the security archive; none at all is a failure.
+archive() { # case, release, wanted ("" = none)
+    local found rc=0
+    found=$(UPDATER_APT_ETC=$work/$1 updater_debian_archive "$2" 2>"$work/$1.err") || rc=$?
+    if [ "$found" != "$3" ] || { [ -z "$3" ] && [ $rc = 0 ]; }; then
+        echo "$1: the archive for $2 should be \"$3\", is \"$found\" (status $rc)" >&2
+        status=1
+    fi
+}
+archive deb822 trixie http://mirror.example.org/debian
+archive other-release trixie http://trixie.example.org/debian
+archive other-release bookworm http://trixie.example.org/debian
+archive security-only trixie ""
+archive none trixie ""
+
 [ $status = 0 ] && echo "every apt sources case gives its mirror"
 exit $status
