@@ -8,6 +8,7 @@
 
 #include "identify/FindDevice.h"
 #include "protocol/FormState.h"
+#include "texts/Translatable.h"
 
 #include <iosfwd>
 #include <string>
@@ -15,7 +16,8 @@
 namespace updater
 {
 
-constexpr const char* kPromptText = "Put device in programming mode and click button below";
+constexpr const char* kPromptText =
+    UPDATER_TEXT("Status", "Put device in programming mode and click button below");
 
 // "Talvora® Firmware Updater v5.8", from the program's version.
 std::string WindowCaption();

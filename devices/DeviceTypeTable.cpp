@@ -1,5 +1,7 @@
 #include "devices/DeviceTypeTable.h"
 
+#include "texts/Translatable.h"
+
 #include <algorithm>
 
 namespace updater
@@ -46,15 +48,15 @@ const char* CategoryLabel(std::uint8_t typeCode)
     switch (category)
     {
     case Category::SatelliteReceiver:
-        return "Satellite Receiver: v";
+        return UPDATER_TEXT("Status", "Satellite Receiver: v");
     case Category::Expander:
-        return "Expander: v";
+        return UPDATER_TEXT("Status", "Expander: v");
     case Category::Transmitter:
-        return "Transmitter: v";
+        return UPDATER_TEXT("Status", "Transmitter: v");
     case Category::Receiver:
         break;
     }
-    return "Receiver: v";
+    return UPDATER_TEXT("Status", "Receiver: v");
 }
 
 bool AsksRfFirmware(std::uint8_t typeCode)

@@ -112,7 +112,8 @@ InstanceLock::Result InstanceLock::TryAcquire()
 
 QString AlreadyRunningText(const QString& executablePath)
 {
-    return QFileInfo(executablePath).completeBaseName() + " already running! ";
+    return QCoreApplication::translate("Window", "%1 already running! ")
+        .arg(QFileInfo(executablePath).completeBaseName());
 }
 
 void ShowAlreadyRunning(const QString& executablePath)

@@ -3,6 +3,7 @@
 #include "frontend/UpdaterWindow.h"
 
 #include "frontend/FlashProgressBar.h"
+#include "frontend/WindowLanguage.h"
 #include "frontend/WindowShared.h"
 
 #include <QApplication>
@@ -47,22 +48,23 @@ UpdaterWindow::UpdaterWindow(D2xx& driver, const ImageStore& store, QWidget* par
     picture_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picture_->setLineWidth(2);
     picture_->setAlignment(Qt::AlignCenter);
-    picture_->setAccessibleName("Device picture");
+    picture_->setAccessibleName(QCoreApplication::translate("Window", "Device picture"));
 
     deviceName_ = new QLabel(this);
     deviceName_->setObjectName("DeviceName");
     deviceName_->setAlignment(Qt::AlignCenter);
-    deviceName_->setAccessibleDescription("The device found");
+    deviceName_->setAccessibleDescription(
+        QCoreApplication::translate("Window", "The device found"));
 
     status_ = new QLabel(this);
     status_->setObjectName("StatusText");
     status_->setAlignment(Qt::AlignCenter);
-    status_->setAccessibleDescription(kStatusHelp);
+    status_->setAccessibleDescription(WindowText(kStatusHelp));
     status_->setFocusPolicy(Qt::NoFocus); // focusable only while a device is identified
 
     for (int i = 0; i < 4; ++i)
     {
-        auto* button = new QPushButton(kButtons[i].caption, this);
+        auto* button = new QPushButton(WindowText(kButtons[i].caption), this);
         button->setObjectName(QString("Button%1").arg(i));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, i] { Press(i); });
@@ -73,8 +75,8 @@ UpdaterWindow::UpdaterWindow(D2xx& driver, const ImageStore& store, QWidget* par
     progress_->setObjectName("ProgressBar");
     progress_->setMinimum(0);
     progress_->setTextVisible(false);
-    progress_->setAccessibleName("Flash progress");
-    progress_->setAccessibleDescription(kProgressHelp);
+    progress_->setAccessibleName(QCoreApplication::translate("Window", "Flash progress"));
+    progress_->setAccessibleDescription(WindowText(kProgressHelp));
     progress_->setFocusPolicy(Qt::NoFocus); // focusable only while a flash runs
     Arrange();
     SetDeviceName(""); // the picture's and the device line's accessible texts
@@ -193,19 +195,26 @@ void UpdaterWindow::closeEvent(QCloseEvent* event)
 bool UpdaterWindow::ConfirmCloseDuringFlash()
 {
     askingToClose_ = true;
-    QMessageBox box(QMessageBox::NoIcon, "Flash In Progress",
-                    "The device is being flashed. If you close the window now, the device is left "
-                    "partly written and will not work until you run \"Find Device\" and "
-                    "\"Flash Device\" again.",
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::translate("Window", "Flash In Progress"),
+                    QCoreApplication::translate(
+                        "Window",
+                        "The device is being flashed. If you close the window now, the device is "
+                        "left partly written and will not work until you run \"%1\" and \"%2\" "
+                        "again.")
+                        .arg(WindowText(kButtons[kFindDevice].caption),
+                             WindowText(kButtons[kFlashDevice].caption)),
                     QMessageBox::NoButton, this);
-    QPushButton* keep = box.addButton("Keep Flashing", QMessageBox::RejectRole);
-    QPushButton* close = box.addButton("Close Anyway", QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(QCoreApplication::translate("Window", "Keep Flashing"),
+                                      QMessageBox::RejectRole);
+    QPushButton* close = box.addButton(QCoreApplication::translate("Window", "Close Anyway"),
+                                       QMessageBox::DestructiveRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.setWindowModality(Qt::ApplicationModal);
     WaitFor(box);
     askingToClose_ = false;
-    LogLine(link_.Log(), "question: %s: %s", box.windowTitle().toUtf8().constData(),
+    // The support log keeps the English words.
+    LogLine(link_.Log(), "question: Flash In Progress: %s",
             box.clickedButton() == close ? "Close Anyway" : "Keep Flashing");
     return box.clickedButton() == close;
 }
@@ -236,14 +245,14 @@ void UpdaterWindow::keyPressEvent(QKeyEvent* event)
 
 void UpdaterWindow::SetCaption(const std::string& text)
 {
-    setWindowTitle(QString::fromStdString(text));
+    setWindowTitle(ShownCaption(text));
 }
 // The status line's text is its accessible name (it is never empty once the window shows).
 // Screen readers do not speak a label's new name unless it has the focus, so Present() also
 // hands the line to the focused control's description.
 void UpdaterWindow::SetStatusText(const std::string& text)
 {
-    FitText(status_, QString::fromStdString(text));
+    FitText(status_, ShownStatus(text));
     stale_ = true;
     if (presentAtNextStatus_)
     {
@@ -259,9 +268,11 @@ void UpdaterWindow::SetDeviceName(const std::string& text)
     const QString line = QString::fromStdString(text);
     FitText(deviceName_, line);
     stale_ = true;
-    deviceName_->setAccessibleName(line.isEmpty() ? QString("No device identified") : line);
-    picture_->setAccessibleDescription(line.isEmpty() ? QString("No device identified")
-                                                      : "Picture of the " + line);
+    deviceName_->setAccessibleName(
+        line.isEmpty() ? QCoreApplication::translate("Window", "No device identified") : line);
+    picture_->setAccessibleDescription(
+        line.isEmpty() ? QCoreApplication::translate("Window", "No device identified")
+                       : QCoreApplication::translate("Window", "Picture of the %1").arg(line));
 }
 
 void UpdaterWindow::ShowPicture(int bitmapId)
@@ -330,8 +341,8 @@ void UpdaterWindow::MessageBoxWithDetails(const std::string& title, const std::s
     // status it carried is not spoken again as if it were new. The next Present() restores it.
     Silence();
     stale_ = true;
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
-                    QString::fromStdString(text), QMessageBox::Ok, unloaded_ ? nullptr : this);
+    QMessageBox box(QMessageBox::NoIcon, Shown("Message", title), Shown("Message", text),
+                    QMessageBox::Ok, unloaded_ ? nullptr : this);
     box.setWindowModality(Qt::ApplicationModal);
     // A message during an action is a failure: its details are the support log lines since
     // its button was pressed (with the message's own line last), for the user to read or copy

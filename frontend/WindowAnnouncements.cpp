@@ -62,12 +62,14 @@ void UpdaterWindow::Present()
     status_->setFocusPolicy(Qt::NoFocus);
     // The status line's own help comes back once the focus has left it (a change while it has
     // the focus would be spoken as a status).
-    if (previous == status_) status_->setAccessibleDescription(kStatusHelp);
+    if (previous == status_) status_->setAccessibleDescription(WindowText(kStatusHelp));
 }
 
 void UpdaterWindow::Silence()
 {
-    if (speaker_) speaker_->setAccessibleDescription(speaker_ == progress_ ? kProgressHelp : "");
+    if (speaker_)
+        speaker_->setAccessibleDescription(speaker_ == progress_ ? WindowText(kProgressHelp)
+                                                                 : QString());
 }
 
 void UpdaterWindow::LeadScreenReader()

@@ -2,6 +2,7 @@
 // text line shown whole in the largest font that fits it.
 #include "frontend/UpdaterWindow.h"
 
+#include "frontend/WindowLanguage.h"
 #include "frontend/WindowShared.h"
 
 #include <QEvent>
@@ -127,22 +128,23 @@ double UpdaterWindow::TextScale() const
     // The two text lines: one line of the window's font high, and the prompt (the widest line
     // the window shows) wide at a legible size.
     const QRect line = FromTwips(kStatusTwips);
-    const double prompt =
-        QFontMetricsF(AtPoints(font(), LegiblePoints(font()))).horizontalAdvance(kPromptText);
+    const double prompt = QFontMetricsF(AtPoints(font(), LegiblePoints(font())))
+                              .horizontalAdvance(Shown("Status", kPromptText));
     double scale = std::max({1.0, metrics.height() / line.height(), (prompt + 4) / line.width()});
     // Each caption whole in the room its button's style leaves for it, at the buttons' places
     // for the usual font (the margins around the caption do not grow with the window).
     for (int i = 0; i < 4; ++i)
     {
         const QRect rect = FromTwips(kButtons[i].twips);
-        QPushButton probe(kButtons[i].caption);
+        QPushButton probe(WindowText(kButtons[i].caption));
         probe.setFont(font());
         probe.setGeometry(rect);
         const QRect room = CaptionRoom(&probe);
         const double margin = rect.width() - room.width();
         const double vmargin = rect.height() - room.height();
-        scale = std::max(scale, (metrics.horizontalAdvance(kButtons[i].caption) + margin + 1) /
-                                    rect.width());
+        scale = std::max(scale,
+                         (metrics.horizontalAdvance(WindowText(kButtons[i].caption)) + margin + 1) /
+                             rect.width());
         scale = std::max(scale, (metrics.height() + vmargin) / rect.height());
     }
     return scale;

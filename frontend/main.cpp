@@ -2,6 +2,7 @@
 #include "Version.h"
 #include "frontend/CommandLine.h"
 #include "frontend/RunUpdater.h"
+#include "frontend/WindowLanguage.h"
 #include "images/BuiltInImages.h"
 #include "link/SupportLogFile.h"
 #include "link/SystemDriver.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     // and icon.
     QGuiApplication::setDesktopFileName("com.talvora.updater");
     QApplication::setQuitOnLastWindowClosed(false);
+    // The window speaks the user's language where the program carries it, English otherwise.
+    const updater::WindowLanguage language;
     updater::BuiltInImages store;
     // The support log goes to standard error, where the desktop's journal keeps it, and to the
     // log file that the user sends after a failed flash.
@@ -39,9 +42,12 @@ int main(int argc, char** argv)
         if (!trace.Open(tracePath, updater::trace::kWindowProgram, error))
         {
             // Said on standard error and in a message: on Windows the window has no terminal.
-            const std::string text = "The trace cannot be written: " + error;
-            std::fprintf(stderr, "talvora-updater: %s\n", text.c_str());
-            QMessageBox::critical(nullptr, "Updater", QString::fromStdString(text));
+            std::fprintf(stderr, "talvora-updater: The trace cannot be written: %s\n",
+                         error.c_str());
+            QMessageBox::critical(
+                nullptr, "Updater",
+                QCoreApplication::translate("Window", "The trace cannot be written: %1")
+                    .arg(QString::fromStdString(error)));
             return updater::kExitUsage;
         }
     }

@@ -180,7 +180,7 @@ Finding Identify(FormState& f, Identification& id)
 {
     BoxLink& link = f.Link;
     if (!Purge(f)) return UsbFailure(f);
-    f.Ui.SetStatusText("Checking Device...");
+    f.Ui.SetStatusText(UPDATER_TEXT("Status", "Checking Device..."));
 
     // Is a device there?
     AssignRequest(link, "QRV");
@@ -285,7 +285,7 @@ Finding Identify(FormState& f, Identification& id)
     id.imageVersion = true;
 
     f.Ui.SetStatusText(std::string(CategoryLabel(f.TypeCode)) + FormatVersion(f.InstalledVersion) +
-                       "  -  Upgrading to: v" + FormatVersion(f.ImageVersion));
+                       kUpgradingTo + FormatVersion(f.ImageVersion));
 
     f.Ui.SetButtonVisible(kFindDevice, false);
     f.Ui.SetButtonVisible(kFlashDevice, true);

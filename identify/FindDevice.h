@@ -5,9 +5,13 @@
 #pragma once
 
 #include "protocol/FormState.h"
+#include "texts/Translatable.h"
 
 namespace updater
 {
+
+// The versions line's middle: "Receiver: v2.1  -  Upgrading to: v8.2".
+constexpr const char* kUpgradingTo = UPDATER_TEXT("Status", "  -  Upgrading to: v");
 
 // The "IF" reply pairs (reply bytes 3 and 4) of the RF firmware this updater works with.
 bool AcceptedRfPair(std::uint8_t major, std::uint8_t minor);

@@ -3,7 +3,8 @@
 
 UPDATER_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 UPDATER_BUILD=${UPDATER_BUILD:-$UPDATER_ROOT/build}
-UPDATER_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libftdi1-dev libusb-1.0-0-dev
+UPDATER_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-l10n-tools qt6-translations-l10n
+                  libftdi1-dev libusb-1.0-0-dev
                   libcli11-dev nlohmann-json3-dev
                   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core
                   umockdev libumockdev-dev)

@@ -8,6 +8,7 @@
 #include "sequences/Plan.h"
 #include "sequences/SingleRange.h"
 #include "sequences/Type105.h"
+#include "texts/Translatable.h"
 
 namespace updater
 {
@@ -19,7 +20,7 @@ void FlashDevice(FormState& f)
     f.Ui.SetProgressVisible(true);
     f.Ui.SetProgressValue(0);
     f.ProgressCount = 0;
-    f.Ui.SetStatusText("Flashing device...");
+    f.Ui.SetStatusText(UPDATER_TEXT("Status", "Flashing device..."));
 
     // Nothing is written unless every image this family writes is the one the build embedded.
     const FlashPlan plan = PlanOf(f);

@@ -1,0 +1,82 @@
+#include "frontend/WindowLanguage.h"
+
+#include "frontend/WindowShared.h"
+#include "identify/FindDevice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace updater
+{
+
+namespace
+{
+// Where the build puts the compiled translations: updater_<language>.qm and Qt's
+// qtbase_<language>.qm.
+constexpr const char* kFolder = ":/i18n";
+constexpr const char* kCaptionStart = "Talvora® Firmware Updater v";
+} // namespace
+
+QStringList WindowLanguages()
+{
+    QStringList languages;
+    for (const QString& file : QDir(kFolder).entryList({"updater_*.qm"}, QDir::Files, QDir::Name))
+        languages << file.mid(8, file.size() - 8 - 3);
+    return languages;
+}
+
+WindowLanguage::WindowLanguage(const QLocale& locale)
+{
+    auto own = std::make_unique<QTranslator>();
+    if (!own->load(locale, "updater", "_", kFolder)) return;
+    // The language of the file found: "updater_de.qm" for de_AT.
+    language_ = QFileInfo(own->filePath()).completeBaseName().mid(8);
+    QCoreApplication::installTranslator(own.get());
+    translators_.push_back(std::move(own));
+    auto qt = std::make_unique<QTranslator>();
+    if (qt->load(QLocale(language_), "qtbase", "_", kFolder))
+    {
+        QCoreApplication::installTranslator(qt.get());
+        translators_.push_back(std::move(qt));
+    }
+}
+
+WindowLanguage::~WindowLanguage()
+{
+    for (const auto& translator : translators_)
+        QCoreApplication::removeTranslator(translator.get());
+}
+
+QString WindowText(const char* english)
+{
+    return QCoreApplication::translate("Window", english);
+}
+
+QString Shown(const char* context, const std::string& english)
+{
+    return QCoreApplication::translate(context, english.c_str());
+}
+
+QString ShownStatus(const std::string& english)
+{
+    // "<category label><installed>  -  Upgrading to: v<image>", the label ending in ": v".
+    const std::size_t upgrading = english.find(kUpgradingTo);
+    const std::size_t label = english.find(": v");
+    if (upgrading == std::string::npos || label == std::string::npos || label > upgrading)
+        return Shown("Status", english);
+    const std::size_t installed = label + 3, image = upgrading + std::string(kUpgradingTo).size();
+    return Shown("Status", english.substr(0, installed)) +
+           QString::fromStdString(english.substr(installed, upgrading - installed)) +
+           Shown("Status", kUpgradingTo) + QString::fromStdString(english.substr(image));
+}
+
+QString ShownCaption(const std::string& english)
+{
+    const std::string start = kCaptionStart;
+    if (english.compare(0, start.size(), start) != 0) return QString::fromStdString(english);
+    return QCoreApplication::translate("Window", "Talvora® Firmware Updater v%1")
+        .arg(QString::fromStdString(english.substr(start.size())));
+}
+
+} // namespace updater

@@ -1,0 +1,177 @@
+// The window in the user's language: English exactly under the C and POSIX locales, English
+// ones and languages the program does not carry; German on a German locale, with Qt's own
+// buttons in German too, while the support log keeps its English lines.
+#include "frontend/WindowLanguage.h"
+#include "WindowTestApplication.h"
+#include "frontend/UpdaterWindow.h"
+#include "images/BuiltInImages.h"
+#include "sim/SimBox.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+// QStrings as text in failure messages.
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace updater
+{
+namespace
+{
+
+using ::testing::ElementsAre;
+
+struct RecordingLog : SupportLog
+{
+    std::vector<std::string> lines;
+    void Line(std::string_view text) override
+    {
+        const std::string line(text);
+        if (line.rfind("system: ", 0) != 0) lines.push_back(line);
+    }
+};
+
+// What each message box showed: its title, text and buttons' captions; answered with OK.
+struct SeenBoxes : QObject
+{
+    std::vector<QStringList> seen;
+    SeenBoxes()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout,
+                         [this]
+                         {
+                             auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (!box || box->property("seen").toBool()) return;
+                             box->setProperty("seen", true);
+                             QStringList shown{box->windowTitle(), box->text()};
+                             for (QAbstractButton* b : box->buttons()) shown << b->text();
+                             seen.push_back(shown);
+                             box->button(QMessageBox::Ok)->click();
+                         });
+        timer.start();
+    }
+    QTimer timer;
+};
+
+sim::DeviceSetup Receiver(bool inProgrammingMode)
+{
+    sim::DeviceSetup d;
+    d.typeCode = 12; // 6 channel Orix-AS receiver, image v8.2
+    d.installedVersion = 0x21;
+    d.inProgrammingMode = inProgrammingMode;
+    return d;
+}
+
+// The texts of a whole update as the window shows them: caption, prompt, the buttons shown,
+// the versions line, the end; and the message of a device not in programming mode.
+struct Walk
+{
+    QStringList texts;
+    std::vector<QStringList> boxes;
+    std::vector<std::string> log;
+};
+Walk WalkThrough()
+{
+    Walk walk;
+    SeenBoxes boxes;
+    {
+        BuiltInImages store;
+        sim::SimBox box(BoxKind::DeviceProgrammer, Receiver(false));
+        UpdaterWindow window(box, store);
+        RecordingLog log;
+        window.Link().SetLog(log);
+        EXPECT_TRUE(window.Start());
+        walk.texts << window.windowTitle() << window.StatusText()->text()
+                   << window.Button(kFindDevice)->text();
+        window.Button(kFindDevice)->click(); // not in programming mode: a message
+        box.device = std::make_unique<sim::SimDevice>(Receiver(true));
+        window.Button(kFindDevice)->click();
+        walk.texts << window.StatusText()->text() << window.Button(kFlashDevice)->text()
+                   << window.Button(kAbortFlash)->text();
+        window.Button(kFlashDevice)->click();
+        walk.texts << window.StatusText()->text() << window.Button(kOkButton)->text()
+                   << window.ProgressBar()->accessibleName();
+        walk.log = log.lines;
+        window.close();
+    }
+    walk.boxes = boxes.seen;
+    return walk;
+}
+
+TEST(Language, EnglishUnderCPosixEnglishAndLanguagesNotCarried)
+{
+    for (const char* name : {"C", "POSIX", "en_US", "en_GB", "fi_FI"})
+    {
+        SCOPED_TRACE(name);
+        const WindowLanguage language{QLocale(name)};
+        EXPECT_EQ(language.Language(), "");
+        const Walk walk = WalkThrough();
+        EXPECT_THAT(walk.texts, ElementsAre("Talvora® Firmware Updater v5.8",
+                                            "Put device in programming mode and click button below",
+                                            "Find Device", "Receiver: v2.1  -  Upgrading to: v8.2",
+                                            "Flash Device", "Abort Flash", "Flash Complete!", "Ok!",
+                                            "Flash progress"));
+        EXPECT_THAT(walk.boxes, ElementsAre(QStringList{"Check Device", "No device detected!", "OK",
+                                                        "Show Details..."}));
+    }
+}
+
+TEST(Language, AGermanLocaleGivesTheWindowInGermanAndTheLogInEnglish)
+{
+    EXPECT_THAT(WindowLanguages(), ::testing::Contains("de"));
+    for (const char* name : {"de_DE", "de_AT", "de_CH"})
+    {
+        SCOPED_TRACE(name);
+        const WindowLanguage language{QLocale(name)};
+        EXPECT_EQ(language.Language(), "de");
+        const Walk walk = WalkThrough();
+        EXPECT_THAT(walk.texts,
+                    ElementsAre("Talvora® Firmware-Updater v5.8",
+                                "Gerät in den Programmiermodus versetzen und unten klicken",
+                                "Gerät suchen", "Empfänger: v2.1  -  Update auf: v8.2",
+                                "Gerät flashen", "Abbrechen", "Flashen abgeschlossen!", "OK!",
+                                "Flash-Fortschritt"));
+        // Qt's own buttons from Qt's German translation.
+        EXPECT_THAT(walk.boxes, ElementsAre(QStringList{"Gerät prüfen", "Kein Gerät erkannt!", "OK",
+                                                        "Details einblenden..."}));
+        EXPECT_THAT(walk.log,
+                    ElementsAre("start: Updater v5.8, driver simulated box, box Talvora Device "
+                                "Programmer",
+                                "button: Find Device", "message: Check Device: No device detected!",
+                                "button: Find Device", ::testing::StartsWith("identified: "),
+                                "button: Flash Device",
+                                ::testing::StartsWith("flash end: "
+                                                      "Flash Complete!")));
+    }
+    // Gone with its owner: English again.
+    EXPECT_EQ(QCoreApplication::translate("Window", "Find Device"), "Find Device");
+}
+
+// The program's own choice at start, from the environment's locale: ctest runs this once with
+// LC_ALL=de_DE.UTF-8 and once with LC_ALL=C (UPDATER_EXPECTED_LANGUAGE says which it expects).
+TEST(Language, TheSystemLocaleChoosesTheLanguage)
+{
+    if (!qEnvironmentVariableIsSet("UPDATER_EXPECTED_LANGUAGE"))
+        GTEST_SKIP() << "run by ctest with a locale set";
+    const WindowLanguage language;
+    EXPECT_EQ(language.Language(), qEnvironmentVariable("UPDATER_EXPECTED_LANGUAGE"));
+}
+
+} // namespace
+} // namespace updater
+
+int main(int argc, char** argv)
+{
+    updater::WindowTestApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
