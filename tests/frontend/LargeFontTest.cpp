@@ -1,6 +1,7 @@
 // The window with a large application font (13 pt, as a user with poor sight sets it): every
 // caption and text line is shown whole and at a legible size, the text area growing as needed.
 #include "WindowTestApplication.h"
+#include "WindowTextChecks.h"
 #include "frontend/UpdaterWindow.h"
 #include "images/BuiltInImages.h"
 #include "protocol/Controls.h"
@@ -8,11 +9,8 @@
 
 #include <QApplication>
 #include <QFontInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -31,18 +29,6 @@ struct Window
     sim::SimBox box;
     UpdaterWindow window;
 };
-
-// Where the label draws its text, and where its text's ink and line boxes reach.
-void ExpectWhole(const QLabel* label)
-{
-    const QRect room = label->contentsRect();
-    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
-    const QRect need = QFontMetrics(label->font()).boundingRect(room, flags, label->text());
-    EXPECT_TRUE(room.contains(need))
-        << label->objectName().toStdString() << ": \"" << label->text().toStdString() << "\" needs "
-        << need.width() << " x " << need.height() << " in " << room.width() << " x "
-        << room.height();
-}
 
 TEST(LargeFont, EveryTextLineIsWholeAndLegible)
 {
@@ -86,16 +72,7 @@ TEST(LargeFont, EveryTextLineIsWholeAndLegible)
     for (int i = 0; i < 4; ++i)
     {
         const QPushButton* button = w.window.Button(i);
-        SCOPED_TRACE(button->text().toStdString());
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        const QRect room =
-            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-        const QRect need =
-            QFontMetrics(button->font()).boundingRect(room, Qt::AlignCenter, button->text());
-        EXPECT_TRUE(room.contains(need)) << need.width() << " x " << need.height() << " in "
-                                         << room.width() << " x " << room.height();
+        ExpectCaptionWhole(button);
         EXPECT_TRUE(w.window.rect().contains(button->geometry()));
     }
     // The text area grew; the picture kept its size, above it.
