@@ -3,6 +3,7 @@
 // device's memory and the wire. With --headless it needs no display: it finds and flashes every
 // device type on every box through the window's procedures and prints the results as a table.
 #include "fixture/TraceReplay.h"
+#include "frontend/WindowLanguage.h"
 #include "images/BuiltInImages.h"
 #include "workbench/BenchPanel.h"
 #include "workbench/HeadlessRun.h"
@@ -108,6 +109,9 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Updater Workbench");
+    // The updater's window in the user's language, as the program shows it; the bench panel is a
+    // developer's tool and stays English.
+    const updater::WindowLanguage language;
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Only the hidden --demo-flash <code> is left after Qt has taken its own options.
