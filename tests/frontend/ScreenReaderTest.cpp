@@ -5,6 +5,7 @@
 // meets the window as a user's would) and waits, step by step, for what Orca says. Without
 // UPDATER_ORCA_LOG it skips.
 #include "frontend/UpdaterWindow.h"
+#include "frontend/WindowLanguage.h"
 #include "images/BuiltInImages.h"
 #include "sim/SimBox.h"
 
@@ -13,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -37,7 +39,8 @@ struct NoLog : SupportLog
 class OrcaSpeech
 {
 public:
-    explicit OrcaSpeech(QString path) : path_(std::move(path)) {}
+    // Hears what Orca says from now on (the log may hold an earlier run's speech).
+    explicit OrcaSpeech(QString path) : path_(std::move(path)), offset_(QFileInfo(path_).size()) {}
 
     // Pumps the window's events until Orca has said each of `texts` (in any utterances, in this
     // order) since the last wait, or gives up after a generous half minute. Returns the utterances
@@ -102,7 +105,7 @@ private:
     }
 
     QString path_;
-    qint64 offset_ = 0;
+    qint64 offset_;
     QStringList all_;
 };
 
@@ -157,10 +160,47 @@ private:
     QTimer timer_;
 };
 
+// What the window says, in English and in German (UPDATER_ORCA_LANGUAGE=de shows the window in
+// German; Orca's own words, such as a role's name, stay in Orca's language).
+struct Words
+{
+    QString findDevice, prompt, checking, flashDevice, installed, upgrading, progress, flashing, ok,
+        complete, failureTitle, failureText;
+};
+const Words kEnglish{"Find Device",
+                     "Put device in programming mode and click button below",
+                     "Checking Device...",
+                     "Flash Device",
+                     "Receiver: v2.1",
+                     "Upgrading to: v",
+                     "Flash progress",
+                     "Flashing device...",
+                     "Ok!",
+                     "Flash Complete!",
+                     "Update Failure!",
+                     "Device communication error - Corruption possible!"};
+const Words kGerman{"Gerät suchen",
+                    "Gerät in den Programmiermodus versetzen und unten klicken",
+                    "Gerät wird geprüft...",
+                    "Gerät flashen",
+                    "Empfänger: v2.1",
+                    "Update auf: v",
+                    "Flash-Fortschritt",
+                    "Gerät wird geflasht...",
+                    "OK!",
+                    "Flashen abgeschlossen!",
+                    "Update fehlgeschlagen!",
+                    "Kommunikationsfehler mit dem Gerät – Daten möglicherweise beschädigt!"};
+
 TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
 {
     const QString log = qEnvironmentVariable("UPDATER_ORCA_LOG");
     if (log.isEmpty()) GTEST_SKIP() << "no screen reader (scripts/accessibility runs this)";
+    const bool german = qEnvironmentVariable("UPDATER_ORCA_LANGUAGE") == "de";
+    const WindowLanguage language{QLocale(german ? "de_DE" : "C")};
+    ASSERT_EQ(language.Language(), german ? "de" : "");
+    const Words& w = german ? kGerman : kEnglish;
+    const QString button = " button";
 
     sim::DeviceSetup device;
     device.typeCode = 12; // 6 channel Orix-AS receiver, installed v2.1
@@ -177,25 +217,22 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
 
     ASSERT_TRUE(window.Start());
     window.activateWindow();
-    EXPECT_TRUE(
-        orca.Says({"Find Device button", "Put device in programming mode and click button below"}));
+    EXPECT_TRUE(orca.Says({w.findDevice + button, w.prompt}));
 
     PressEnterSoon(window); // Find Device
-    EXPECT_TRUE(orca.Says({"Checking Device...", "Flash Device button",
-                           "6 channel Orix-AS receiver", "Receiver: v2.1", "Upgrading to: v"}));
+    EXPECT_TRUE(orca.Says({w.checking, w.flashDevice + button, "6 channel Orix-AS receiver",
+                           w.installed, w.upgrading}));
 
     PressEnterSoon(window); // Flash Device
-    EXPECT_TRUE(
-        orca.Says({"Flash progress", "Flashing device...", "Ok! button", "Flash Complete!"}));
-    EXPECT_EQ(window.StatusText()->text(), "Flash Complete!");
+    EXPECT_TRUE(orca.Says({w.progress, w.flashing, w.ok + button, w.complete}));
+    EXPECT_EQ(window.StatusText()->text(), w.complete);
 
     PressEnterSoon(window); // Ok!
-    EXPECT_TRUE(
-        orca.Says({"Find Device button", "Put device in programming mode and click button below"}));
+    EXPECT_TRUE(orca.Says({w.findDevice + button, w.prompt}));
 
     // A flash that fails part-way: the box is unplugged a few hundred exchanges in.
     PressEnterSoon(window); // Find Device
-    EXPECT_TRUE(orca.Says({"Checking Device...", "Flash Device button", "Upgrading to: v"}));
+    EXPECT_TRUE(orca.Says({w.checking, w.flashDevice + button, w.upgrading}));
     box.unplugAfterExchanges = static_cast<int>(box.device->ExchangeCount()) + 300;
     // The message box runs its own event loop inside the flash: it is answered with Enter once
     // Orca has read it out and come to its button, or after half a minute, so that a silent screen
@@ -224,13 +261,12 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
                      });
     answer.start();
     PressEnterSoon(window); // Flash Device
-    EXPECT_TRUE(
-        orca.Says({"Find Device button", "Put device in programming mode and click button below"}));
+    EXPECT_TRUE(orca.Says({w.findDevice + button, w.prompt}));
     // The message as an alert with its title and text, then its button.
     const QString said = orca.All().join(" / ");
-    EXPECT_TRUE(said.contains(QRegularExpression(
-        "alert Update Failure!.* / Device communication error - Corruption possible!.* / "
-        "OK button")))
+    EXPECT_TRUE(said.contains(
+        QRegularExpression("alert " + QRegularExpression::escape(w.failureTitle) + ".* / " +
+                           QRegularExpression::escape(w.failureText) + ".* / OK button")))
         << said.toStdString();
     EXPECT_TRUE(details.contains(" button: Flash Device\n")) << details.toStdString();
     EXPECT_TRUE(details.contains(" message: Update Failure!: Device communication error - "

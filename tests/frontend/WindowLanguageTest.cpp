@@ -3,15 +3,19 @@
 // buttons in German too, while the support log keeps its English lines.
 #include "frontend/WindowLanguage.h"
 #include "WindowTestApplication.h"
+#include "WindowTextChecks.h"
 #include "frontend/UpdaterWindow.h"
 #include "images/BuiltInImages.h"
+#include "protocol/Controls.h"
 #include "sim/SimBox.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -154,6 +158,59 @@ TEST(Language, AGermanLocaleGivesTheWindowInGermanAndTheLogInEnglish)
     }
     // Gone with its owner: English again.
     EXPECT_EQ(QCoreApplication::translate("Window", "Find Device"), "Find Device");
+}
+
+// The English texts of one context in the translation sources.
+QStringList SourcesOf(const QString& context)
+{
+    QFile file(UPDATER_TRANSLATION_SOURCES);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString at;
+    QStringList sources;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+        {
+            if (xml.name() == u"name") at = xml.readElementText();
+            if (xml.name() == u"source" && at == context) sources << xml.readElementText();
+        }
+    return sources;
+}
+
+// In each language the program carries, every status (the versions line with each category's
+// label and the longest versions) and every caption is shown whole in its line or button.
+TEST(Language, EveryStatusAndCaptionOfEachLanguageIsWhole)
+{
+    const QStringList statuses = SourcesOf("Status");
+    ASSERT_GE(statuses.size(), 9);
+    ASSERT_GE(WindowLanguages().size(), 4);
+    for (const QString& name : WindowLanguages())
+    {
+        SCOPED_TRACE(name.toStdString());
+        const WindowLanguage language{QLocale(name)};
+        ASSERT_EQ(language.Language(), name);
+        BuiltInImages store;
+        sim::SimBox box(BoxKind::DeviceProgrammer, Receiver(true));
+        UpdaterWindow window(box, store);
+        ASSERT_TRUE(window.Start());
+        Controls& controls = window;
+        controls.SetDeviceName("6 channel Orix-AS receiver");
+        for (const QString& status : statuses)
+        {
+            if (status.endsWith(": v")) // a category's label: the versions line it begins
+                controls.SetStatusText(status.toStdString() + "12.15  -  Upgrading to: v12.15");
+            else if (!status.startsWith("  -  ")) // the middle, shown with a label
+                controls.SetStatusText(status.toStdString());
+            EXPECT_NE(window.StatusText()->text().toStdString(), status.toStdString());
+            ExpectWhole(window.StatusText());
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            ExpectCaptionWhole(window.Button(i));
+            EXPECT_TRUE(window.rect().contains(window.Button(i)->geometry()));
+        }
+        window.close();
+    }
 }
 
 // The program's own choice at start, from the environment's locale: ctest runs this once with
