@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 namespace updater
 {
@@ -28,10 +27,22 @@ QStringList WindowLanguages()
 
 WindowLanguage::WindowLanguage(const QLocale& locale)
 {
+    // The user's languages in their order ("de-AT", "de", ...; LANGUAGE on Linux lists more):
+    // the first that is English (or C) or that the program carries wins, so that a user who puts
+    // English first gets English although a later language is carried.
     auto own = std::make_unique<QTranslator>();
-    if (!own->load(locale, "updater", "_", kFolder)) return;
-    // The language of the file found: "updater_de.qm" for de_AT.
-    language_ = QFileInfo(own->filePath()).completeBaseName().mid(8);
+    for (QString name : locale.uiLanguages())
+    {
+        name.replace('-', '_');
+        const QString language = name.section('_', 0, 0).toLower();
+        if (language == "c" || language == "posix" || language == "en") return;
+        if (own->load("updater_" + language, kFolder))
+        {
+            language_ = language;
+            break;
+        }
+    }
+    if (language_.isEmpty()) return;
     QCoreApplication::installTranslator(own.get());
     translators_.push_back(std::move(own));
     auto qt = std::make_unique<QTranslator>();
