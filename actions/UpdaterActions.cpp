@@ -62,9 +62,10 @@ bool UpdaterActions::StartUp()
     {
         // What was seen on the bus and why no box opened: in the report and in the message's
         // details.
-        const std::string details = NoBoxDetails(state.Link);
+        const TextLines details = NoBoxDetails(state.Link);
         if (Report)
-            *Report << "Updater: " << msg::kHardwareNotPresent << "\n" << details << std::flush;
+            *Report << "Updater: " << msg::kHardwareNotPresent << "\n"
+                    << English(details) << std::flush;
         state.Ui.UnloadWindow();
         state.Ui.MessageBoxWithDetails(msg::kHardwareNotPresentTitle, msg::kHardwareNotPresent,
                                        details);

@@ -16,42 +16,63 @@ std::string Hex4(std::uint16_t value)
     return text;
 }
 
-std::string Joined(const std::vector<std::string>& names)
+// "a", "a, then b", "a, b, then c": the names as they are, the joins in the user's language.
+ComposedText Joined(const std::vector<std::string>& names)
 {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == names.size() ? ", then " : ", ") + names[i];
-    return text;
+    if (names.empty()) return {};
+    ComposedText joined = ComposedText::Verbatim(names.back());
+    for (std::size_t i = names.size() - 1; i-- > 0;)
+        joined = ComposedText(i + 2 == names.size() ? UPDATER_TEXT("Advice", "%1, then %2")
+                                                    : UPDATER_TEXT("Advice", "%1, %2"))
+                     .Arg(names[i])
+                     .Arg(std::move(joined));
+    return joined;
 }
 
 } // namespace
 
-std::string WhyNotOpened(const SeenDevice& seen)
+ComposedText WhyNotOpened(const SeenDevice& seen)
 {
     switch (seen.access)
     {
     case DeviceAccess::PermissionDenied:
-        return "permission denied: this user may not use the box. Install the updater package, "
-               "or just its udev rule 70-talvora-updater.rules, which gives the boxes to the "
-               "logged-in user; then unplug the box and plug it in again.";
+        return ComposedText(UPDATER_TEXT(
+            "Advice",
+            "permission denied: this user may not use the box. Install the updater package, or "
+            "just its udev rule 70-talvora-updater.rules, which gives the boxes to the logged-in "
+            "user; then unplug the box and plug it in again."));
     case DeviceAccess::KernelDriver:
-        return "busy: the kernel's serial driver " + seen.kernelDriver +
-               (seen.serialPort.empty() ? "" : " (" + seen.serialPort + ")") +
-               " holds it. The vendor's D2XX library cannot open a box that " + seen.kernelDriver +
-               " holds and libftdi1, which detaches it, could not open it either: close any "
-               "program using the serial port, or unload the driver (sudo rmmod " +
-               seen.kernelDriver + "), and start Updater again.";
+        if (seen.serialPort.empty())
+            return ComposedText(
+                       UPDATER_TEXT("Advice",
+                                    "busy: the kernel's serial driver %1 holds it. The vendor's "
+                                    "D2XX library cannot open a box that %1 holds and libftdi1, "
+                                    "which detaches it, could not open it either: close any "
+                                    "program using the serial port, or unload the driver (sudo "
+                                    "rmmod %1), and start Updater again."))
+                .Arg(seen.kernelDriver);
+        return ComposedText(UPDATER_TEXT("Advice",
+                                         "busy: the kernel's serial driver %1 (%2) holds it. The "
+                                         "vendor's D2XX library cannot open a box that %1 holds "
+                                         "and libftdi1, which detaches it, could not open it "
+                                         "either: close any program using the serial port, or "
+                                         "unload the driver (sudo rmmod %1), and start Updater "
+                                         "again."))
+            .Arg(seen.kernelDriver)
+            .Arg(seen.serialPort);
     case DeviceAccess::Busy:
-        return "busy: another program has the box open. Close that program and start Updater "
-               "again.";
+        return ComposedText(UPDATER_TEXT("Advice", "busy: another program has the box open. Close "
+                                                   "that program and start Updater again."));
     case DeviceAccess::Failed:
-        return "it could not be opened (" + seen.detail +
-               "). Unplug the box, plug it in again and start Updater again.";
+        return ComposedText(UPDATER_TEXT("Advice", "it could not be opened (%1). Unplug the box, "
+                                                   "plug it in again and start Updater again."))
+            .Arg(seen.detail);
     case DeviceAccess::Openable:
         break;
     }
-    return "it can be opened now: it was probably plugged in or released while Updater "
-           "started. Start Updater again.";
+    return ComposedText(UPDATER_TEXT("Advice", "it can be opened now: it was probably plugged in "
+                                               "or released while Updater started. Start Updater "
+                                               "again."));
 }
 
 std::string SkippedBoxLines(const BoxLink& link)
@@ -67,26 +88,33 @@ std::string SkippedBoxLines(const BoxLink& link)
 namespace
 {
 
-std::string DeviceLine(const SeenDevice& seen, const BoxLink& link)
+ComposedText DeviceLine(const SeenDevice& seen, const BoxLink& link)
 {
-    std::string line = "- ";
-    line += seen.product ? "\"" + *seen.product + "\"" : "product string unreadable";
-    line += " (" + Hex4(seen.vendorId) + ":" + Hex4(seen.productId);
-    if (!seen.location.empty()) line += ", " + seen.location;
-    line += "): ";
+    std::string where = Hex4(seen.vendorId) + ":" + Hex4(seen.productId);
+    if (!seen.location.empty()) where += ", " + seen.location;
+    ComposedText why;
     const BoxKind kind = BoxKindOf(seen.product);
     if (kind != BoxKind::None && kind == link.Box)
-        line += "opened, but it did not take its settings (see above).";
+        why = ComposedText(
+            UPDATER_TEXT("Advice", "opened, but it did not take its settings (see above)."));
     else if (kind != BoxKind::None)
-        line += WhyNotOpened(seen);
+        why = WhyNotOpened(seen);
     else if (!seen.product && seen.access == DeviceAccess::PermissionDenied)
-        line += "permission denied, so it cannot say what it is. If it is a Talvora interface "
-                "box, install the updater package, or just its udev rule "
-                "70-talvora-updater.rules, which gives the boxes to the logged-in user; then "
-                "unplug the box and plug it in again.";
+        why = ComposedText(UPDATER_TEXT(
+            "Advice", "permission denied, so it cannot say what it is. If it is a Talvora "
+                      "interface box, install the updater package, or just its udev rule "
+                      "70-talvora-updater.rules, which gives the boxes to the logged-in user; "
+                      "then unplug the box and plug it in again."));
     else
-        line += "not a Talvora interface box.";
-    return line + "\n";
+        why = ComposedText(UPDATER_TEXT("Advice", "not a Talvora interface box."));
+    if (!seen.product)
+        return ComposedText(UPDATER_TEXT("Advice", "- product string unreadable (%1): %2"))
+            .Arg(where)
+            .Arg(std::move(why));
+    return ComposedText(UPDATER_TEXT("Advice", "- \"%1\" (%2): %3"))
+        .Arg(*seen.product)
+        .Arg(where)
+        .Arg(std::move(why));
 }
 
 // The kinds of box some driver found held by another program during the last OpenLink, each
@@ -108,15 +136,18 @@ std::string OpenedBoxLine(BoxLink& link)
     return std::string(BoxDescription(link.Box)) + " opened with " + link.Driver().Name() + ".";
 }
 
-std::string NoBoxDetails(BoxLink& link)
+TextLines NoBoxDetails(BoxLink& link)
 {
     const BusSurvey survey = link.Driver().Survey();
-    std::string details;
+    TextLines details;
     if (link.Box != BoxKind::None)
-        details += std::string("The ") + BoxDescription(link.Box) + " opened with " +
-                   link.Driver().Name() + " but did not take its settings (" +
-                   link.LinkStatus.Name() +
-                   "): unplug it, plug it in again and start Updater again.\n";
+        details.push_back(
+            ComposedText(UPDATER_TEXT("Advice", "The %1 opened with %2 but did not take its "
+                                                "settings (%3): unplug it, plug it in again "
+                                                "and start Updater again."))
+                .Arg(BoxDescription(link.Box))
+                .Arg(link.Driver().Name())
+                .Arg(link.LinkStatus.Name()));
 
     // The kinds of box a driver found in use by another program that the survey does not show:
     // it may come from another driver (the vendor's library saw the box, libftdi1 looked at the
@@ -130,34 +161,44 @@ std::string NoBoxDetails(BoxLink& link)
     busy.erase(std::remove_if(busy.begin(), busy.end(), surveyShows), busy.end());
 
     if (!survey.looked)
-        details += "This driver cannot list the USB devices, so nothing more is known.\n";
+        details.push_back(ComposedText(UPDATER_TEXT(
+            "Advice", "This driver cannot list the USB devices, so nothing more is known.")));
     else if (!survey.error.empty())
-        details += "The USB devices could not be listed (" + survey.error + ").\n";
+        details.push_back(
+            ComposedText(UPDATER_TEXT("Advice", "The USB devices could not be listed (%1)."))
+                .Arg(survey.error));
     else if (survey.devices.empty())
     {
-        if (busy.empty()) details += std::string(kNoFtdiDeviceAdvice) + "\n";
+        if (busy.empty()) details.push_back(ComposedText(kNoFtdiDeviceAdvice));
     }
     else
     {
-        details += "FTDI devices on the USB bus:\n";
+        details.push_back(ComposedText(UPDATER_TEXT("Advice", "FTDI devices on the USB bus:")));
         bool anyBox = false;
         for (const SeenDevice& seen : survey.devices)
         {
-            details += DeviceLine(seen, link);
+            details.push_back(DeviceLine(seen, link));
             anyBox |= BoxKindOf(seen.product) != BoxKind::None;
         }
         if (!anyBox && busy.empty())
-            details += "None of them is a Talvora interface box (\"Talvora Device Programmer\", "
-                       "\"Talvora Telemetry Station\" or \"Talvora Serial Link\").\n";
+            details.push_back(ComposedText(UPDATER_TEXT(
+                "Advice", "None of them is a Talvora interface box (\"Talvora Device "
+                          "Programmer\", \"Talvora Telemetry Station\" or \"Talvora Serial "
+                          "Link\").")));
     }
     for (const BoxKind kind : busy)
-        details += std::string("Every ") + BoxDescription(kind) +
-                   " found is in use by another program (another copy of Updater, perhaps): "
-                   "let it finish or close it, and start Updater again.\n";
+        details.push_back(
+            ComposedText(UPDATER_TEXT("Advice", "Every %1 found is in use by another program "
+                                                "(another copy of Updater, perhaps): let it "
+                                                "finish or close it, and start Updater "
+                                                "again."))
+                .Arg(BoxDescription(kind)));
     const std::vector<std::string> tried = survey.driversTried.empty()
                                                ? std::vector<std::string>{link.Driver().Name()}
                                                : survey.driversTried;
-    details += (tried.size() == 1 ? "Driver tried: " : "Drivers tried: ") + Joined(tried) + ".\n";
+    details.push_back(ComposedText(tried.size() == 1 ? UPDATER_TEXT("Advice", "Driver tried: %1.")
+                                                     : UPDATER_TEXT("Advice", "Drivers tried: %1."))
+                          .Arg(Joined(tried)));
     return details;
 }
 

@@ -45,7 +45,7 @@ int Session::List()
         line += std::string(" (") + ids + (seen.location.empty() ? "" : ", " + seen.location) + ")";
         line += ", serial " + (seen.serial.empty() ? std::string("unknown") : seen.serial);
         line += ", chip " + (seen.chip.empty() ? std::string("unknown") : seen.chip) + ": ";
-        const std::string why = opens ? "" : WhyNotOpened(seen);
+        const std::string why = opens ? "" : WhyNotOpened(seen).English();
         if (kind == BoxKind::None)
             line += "not a Talvora interface box.";
         else

@@ -110,16 +110,16 @@ void TerminalControls::Draw(int percent, bool force)
 
 void TerminalControls::MessageBox(const std::string& title, const std::string& text)
 {
-    MessageBoxWithDetails(title, text, "");
+    MessageBoxWithDetails(title, text, {});
 }
 
 void TerminalControls::MessageBoxWithDetails(const std::string& title, const std::string& text,
-                                             const std::string& details)
+                                             const TextLines& details)
 {
     messages_.push_back({title, text});
     // The support log has each message, as the window's has.
     if (form != nullptr) NoteMessage(form->Link.Log(), form->Link.Notes(), title, text);
-    std::string lines = details;
+    std::string lines = English(details);
     while (!lines.empty() && lines.back() == '\n') lines.pop_back();
     details_.push_back(lines);
     if (silent_) return;

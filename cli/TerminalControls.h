@@ -56,7 +56,7 @@ public:
     void SetProgressValue(float value) override;
     void MessageBox(const std::string& title, const std::string& text) override;
     void MessageBoxWithDetails(const std::string& title, const std::string& text,
-                               const std::string& details) override;
+                               const TextLines& details) override;
     void Yield() override;
     void UnloadWindow() override { unloaded_ = true; }
 

@@ -327,11 +327,11 @@ void UpdaterWindow::SetProgressValue(float value)
 
 void UpdaterWindow::MessageBox(const std::string& title, const std::string& text)
 {
-    MessageBoxWithDetails(title, text, "");
+    MessageBoxWithDetails(title, text, {});
 }
 
 void UpdaterWindow::MessageBoxWithDetails(const std::string& title, const std::string& text,
-                                          const std::string& details)
+                                          const TextLines& details)
 {
     if (closedDuringAction_) return; // the user closed the window: nothing more to say
     NoteMessage(link_.Log(), link_.Notes(), title, text);
@@ -347,8 +347,10 @@ void UpdaterWindow::MessageBoxWithDetails(const std::string& title, const std::s
     // A message during an action is a failure: its details are the support log lines since
     // its button was pressed (with the message's own line last), for the user to read or copy
     // and send. A message with details of its own (what was seen on the bus) keeps those.
-    const std::string shown = details.empty() && form_.Busy() ? actionLog_.Text() : details;
-    if (!shown.empty()) box.setDetailedText(QString::fromStdString(shown));
+    const QString shown = details.empty() && form_.Busy()
+                              ? QString::fromStdString(actionLog_.Text())
+                              : ShownDetails(details);
+    if (!shown.isEmpty()) box.setDetailedText(shown);
     WaitFor(box);
 }
 

@@ -42,7 +42,7 @@ public:
     void SetProgressValue(float value) override;
     void MessageBox(const std::string& title, const std::string& text) override;
     void MessageBoxWithDetails(const std::string& title, const std::string& text,
-                               const std::string& details) override;
+                               const TextLines& details) override;
     void Yield() override;
     void UnloadWindow() override;
     double WaitingSeconds() const override { return waitingSeconds_; }

@@ -82,6 +82,13 @@ QString ShownStatus(const std::string& english)
            Shown("Status", kUpgradingTo) + QString::fromStdString(english.substr(image));
 }
 
+QString ShownDetails(const TextLines& details)
+{
+    return QString::fromStdString(
+        Rendered(details, [](const char* english)
+                 { return QCoreApplication::translate("Advice", english).toStdString(); }));
+}
+
 QString ShownCaption(const std::string& english)
 {
     const std::string start = kCaptionStart;

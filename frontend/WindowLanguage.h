@@ -3,6 +3,8 @@
 // the texts shown. The support log, the trace and updater-cli keep the English texts.
 #pragma once
 
+#include "texts/ComposedText.h"
+
 #include <QLocale>
 #include <QString>
 #include <QTranslator>
@@ -42,6 +44,9 @@ QString Shown(const char* context, const std::string& english);
 // The status line: as Shown(), and the versions line ("Receiver: v2.1  -  Upgrading to: v8.2")
 // by its parts, with the versions as they are.
 QString ShownStatus(const std::string& english);
+// Details of a message ("Hardware Not Present"): each line's patterns looked up in the "Advice"
+// context, the names and numbers in them as they are.
+QString ShownDetails(const TextLines& details);
 // The window's caption, "Talvora® Firmware Updater v5.8", with the version as it is.
 QString ShownCaption(const std::string& english);
 

@@ -2,6 +2,8 @@
 // what the user sees. The window implements it with real widgets; tests record every call.
 #pragma once
 
+#include "texts/ComposedText.h"
+
 #include <string>
 
 namespace updater
@@ -37,9 +39,10 @@ public:
     // A modal message box with an OK button only and no icon.
     virtual void MessageBox(const std::string& title, const std::string& text) = 0;
     // The same message box with details the user can unfold: lines that help them act on the
-    // message. Controls that cannot show details show the message alone.
+    // message, which the window shows in the user's language. Controls that cannot show details
+    // show the message alone.
     virtual void MessageBoxWithDetails(const std::string& title, const std::string& text,
-                                       const std::string& /*details*/)
+                                       const TextLines& /*details*/)
     {
         MessageBox(title, text);
     }

@@ -4,7 +4,8 @@
 // (translations/*.ts) are extracted from these marks and the window's own tr() calls.
 //
 // Contexts: "Message" (a message box's title and text), "Status" (the status line and its
-// parts), "Window" (the window's own texts).
+// parts), "Advice" (the patterns of the details of "Hardware Not Present", see ComposedText.h),
+// "Window" (the window's own texts).
 #pragma once
 
 #define UPDATER_TEXT(context, text) text

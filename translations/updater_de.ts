@@ -2,6 +2,97 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>Advice</name>
+    <message>
+        <source>%1, then %2</source>
+        <translation>%1, dann %2</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>permission denied: this user may not use the box. Install the updater package, or just its udev rule 70-talvora-updater.rules, which gives the boxes to the logged-in user; then unplug the box and plug it in again.</source>
+        <translation>Zugriff verweigert: Dieser Benutzer darf die Box nicht verwenden. Installieren Sie das Updater-Paket oder nur seine udev-Regel 70-talvora-updater.rules, die die Boxen dem angemeldeten Benutzer gibt; ziehen Sie dann die Box ab und stecken Sie sie wieder ein.</translation>
+    </message>
+    <message>
+        <source>busy: the kernel&apos;s serial driver %1 holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
+        <translation>belegt: Der serielle Kerneltreiber %1 hält sie. Die D2XX-Bibliothek des Herstellers kann keine Box öffnen, die %1 hält, und libftdi1, die ihn abkoppelt, konnte sie auch nicht öffnen: Schließen Sie jedes Programm, das die serielle Schnittstelle nutzt, oder entladen Sie den Treiber (sudo rmmod %1) und starten Sie Updater neu.</translation>
+    </message>
+    <message>
+        <source>busy: the kernel&apos;s serial driver %1 (%2) holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
+        <translation>belegt: Der serielle Kerneltreiber %1 (%2) hält sie. Die D2XX-Bibliothek des Herstellers kann keine Box öffnen, die %1 hält, und libftdi1, die ihn abkoppelt, konnte sie auch nicht öffnen: Schließen Sie jedes Programm, das die serielle Schnittstelle nutzt, oder entladen Sie den Treiber (sudo rmmod %1) und starten Sie Updater neu.</translation>
+    </message>
+    <message>
+        <source>busy: another program has the box open. Close that program and start Updater again.</source>
+        <translation>belegt: Ein anderes Programm hat die Box geöffnet. Schließen Sie dieses Programm und starten Sie Updater neu.</translation>
+    </message>
+    <message>
+        <source>it could not be opened (%1). Unplug the box, plug it in again and start Updater again.</source>
+        <translation>Die Box konnte nicht geöffnet werden (%1). Ziehen Sie die Box ab, stecken Sie sie wieder ein und starten Sie Updater neu.</translation>
+    </message>
+    <message>
+        <source>it can be opened now: it was probably plugged in or released while Updater started. Start Updater again.</source>
+        <translation>Die Box lässt sich jetzt öffnen: Sie wurde wohl eingesteckt oder freigegeben, während Updater startete. Starten Sie Updater neu.</translation>
+    </message>
+    <message>
+        <source>opened, but it did not take its settings (see above).</source>
+        <translation>geöffnet, hat aber ihre Einstellungen nicht übernommen (siehe oben).</translation>
+    </message>
+    <message>
+        <source>permission denied, so it cannot say what it is. If it is a Talvora interface box, install the updater package, or just its udev rule 70-talvora-updater.rules, which gives the boxes to the logged-in user; then unplug the box and plug it in again.</source>
+        <translation>Zugriff verweigert, daher kann das Gerät nicht sagen, was es ist. Ist es eine Talvora-Interface-Box, installieren Sie das Updater-Paket oder nur seine udev-Regel 70-talvora-updater.rules, die die Boxen dem angemeldeten Benutzer gibt; ziehen Sie dann die Box ab und stecken Sie sie wieder ein.</translation>
+    </message>
+    <message>
+        <source>not a Talvora interface box.</source>
+        <translation>keine Talvora-Interface-Box.</translation>
+    </message>
+    <message>
+        <source>- product string unreadable (%1): %2</source>
+        <translation>- Produktname nicht lesbar (%1): %2</translation>
+    </message>
+    <message>
+        <source>- &quot;%1&quot; (%2): %3</source>
+        <translation>- „%1“ (%2): %3</translation>
+    </message>
+    <message>
+        <source>The %1 opened with %2 but did not take its settings (%3): unplug it, plug it in again and start Updater again.</source>
+        <translation>%1: mit %2 geöffnet, hat aber ihre Einstellungen nicht übernommen (%3). Ziehen Sie die Box ab, stecken Sie sie wieder ein und starten Sie Updater neu.</translation>
+    </message>
+    <message>
+        <source>This driver cannot list the USB devices, so nothing more is known.</source>
+        <translation>Dieser Treiber kann die USB-Geräte nicht auflisten, daher ist nicht mehr bekannt.</translation>
+    </message>
+    <message>
+        <source>The USB devices could not be listed (%1).</source>
+        <translation>Die USB-Geräte konnten nicht aufgelistet werden (%1).</translation>
+    </message>
+    <message>
+        <source>FTDI devices on the USB bus:</source>
+        <translation>FTDI-Geräte am USB-Bus:</translation>
+    </message>
+    <message>
+        <source>None of them is a Talvora interface box (&quot;Talvora Device Programmer&quot;, &quot;Talvora Telemetry Station&quot; or &quot;Talvora Serial Link&quot;).</source>
+        <translation>Keines davon ist eine Talvora-Interface-Box („Talvora Device Programmer“, „Talvora Telemetry Station“ oder „Talvora Serial Link“).</translation>
+    </message>
+    <message>
+        <source>Every %1 found is in use by another program (another copy of Updater, perhaps): let it finish or close it, and start Updater again.</source>
+        <translation>%1: Jede gefundene Box wird von einem anderen Programm benutzt (vielleicht von einem zweiten Updater). Lassen Sie es fertig werden oder schließen Sie es und starten Sie Updater neu.</translation>
+    </message>
+    <message>
+        <source>Driver tried: %1.</source>
+        <translation>Versuchter Treiber: %1.</translation>
+    </message>
+    <message>
+        <source>Drivers tried: %1.</source>
+        <translation>Versuchte Treiber: %1.</translation>
+    </message>
+    <message>
+        <source>No FTDI device is connected: plug the interface box into a USB port of this computer (if it is plugged in, try another cable or port).</source>
+        <translation>Kein FTDI-Gerät angeschlossen: Stecken Sie die Interface-Box in einen USB-Anschluss dieses Computers (ist sie eingesteckt, versuchen Sie ein anderes Kabel oder einen anderen Anschluss).</translation>
+    </message>
+</context>
+<context>
     <name>Message</name>
     <message>
         <source>Write Failure!</source>

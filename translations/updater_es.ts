@@ -2,6 +2,97 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
 <context>
+    <name>Advice</name>
+    <message>
+        <source>%1, then %2</source>
+        <translation>%1, después %2</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>permission denied: this user may not use the box. Install the updater package, or just its udev rule 70-talvora-updater.rules, which gives the boxes to the logged-in user; then unplug the box and plug it in again.</source>
+        <translation>permiso denegado: este usuario no puede usar el adaptador. Instale el paquete updater, o solo su regla udev 70-talvora-updater.rules, que da los adaptadores al usuario con la sesión iniciada; después desconecte el adaptador y vuelva a conectarlo.</translation>
+    </message>
+    <message>
+        <source>busy: the kernel&apos;s serial driver %1 holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
+        <translation>ocupado: lo retiene el controlador serie del kernel %1. La biblioteca D2XX del fabricante no puede abrir un adaptador retenido por %1, y libftdi1, que lo desvincula, tampoco pudo abrirlo: cierre cualquier programa que use el puerto serie, o descargue el controlador (sudo rmmod %1), y vuelva a iniciar Updater.</translation>
+    </message>
+    <message>
+        <source>busy: the kernel&apos;s serial driver %1 (%2) holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
+        <translation>ocupado: lo retiene el controlador serie del kernel %1 (%2). La biblioteca D2XX del fabricante no puede abrir un adaptador retenido por %1, y libftdi1, que lo desvincula, tampoco pudo abrirlo: cierre cualquier programa que use el puerto serie, o descargue el controlador (sudo rmmod %1), y vuelva a iniciar Updater.</translation>
+    </message>
+    <message>
+        <source>busy: another program has the box open. Close that program and start Updater again.</source>
+        <translation>ocupado: otro programa tiene abierto el adaptador. Cierre ese programa y vuelva a iniciar Updater.</translation>
+    </message>
+    <message>
+        <source>it could not be opened (%1). Unplug the box, plug it in again and start Updater again.</source>
+        <translation>no se pudo abrir (%1). Desconecte el adaptador, vuelva a conectarlo y vuelva a iniciar Updater.</translation>
+    </message>
+    <message>
+        <source>it can be opened now: it was probably plugged in or released while Updater started. Start Updater again.</source>
+        <translation>ahora se puede abrir: probablemente se conectó o se liberó mientras Updater se iniciaba. Vuelva a iniciar Updater.</translation>
+    </message>
+    <message>
+        <source>opened, but it did not take its settings (see above).</source>
+        <translation>abierto, pero no aceptó su configuración (véase arriba).</translation>
+    </message>
+    <message>
+        <source>permission denied, so it cannot say what it is. If it is a Talvora interface box, install the updater package, or just its udev rule 70-talvora-updater.rules, which gives the boxes to the logged-in user; then unplug the box and plug it in again.</source>
+        <translation>permiso denegado, así que no puede decir qué es. Si es un adaptador de interfaz Talvora, instale el paquete updater, o solo su regla udev 70-talvora-updater.rules, que da los adaptadores al usuario con la sesión iniciada; después desconecte el adaptador y vuelva a conectarlo.</translation>
+    </message>
+    <message>
+        <source>not a Talvora interface box.</source>
+        <translation>no es un adaptador de interfaz Talvora.</translation>
+    </message>
+    <message>
+        <source>- product string unreadable (%1): %2</source>
+        <translation>- nombre de producto ilegible (%1): %2</translation>
+    </message>
+    <message>
+        <source>- &quot;%1&quot; (%2): %3</source>
+        <translation>- «%1» (%2): %3</translation>
+    </message>
+    <message>
+        <source>The %1 opened with %2 but did not take its settings (%3): unplug it, plug it in again and start Updater again.</source>
+        <translation>%1: abierto con %2, pero no aceptó su configuración (%3). Desconéctelo, vuelva a conectarlo y vuelva a iniciar Updater.</translation>
+    </message>
+    <message>
+        <source>This driver cannot list the USB devices, so nothing more is known.</source>
+        <translation>Este controlador no puede listar los dispositivos USB, así que no se sabe nada más.</translation>
+    </message>
+    <message>
+        <source>The USB devices could not be listed (%1).</source>
+        <translation>No se pudieron listar los dispositivos USB (%1).</translation>
+    </message>
+    <message>
+        <source>FTDI devices on the USB bus:</source>
+        <translation>Dispositivos FTDI en el bus USB:</translation>
+    </message>
+    <message>
+        <source>None of them is a Talvora interface box (&quot;Talvora Device Programmer&quot;, &quot;Talvora Telemetry Station&quot; or &quot;Talvora Serial Link&quot;).</source>
+        <translation>Ninguno de ellos es un adaptador de interfaz Talvora («Talvora Device Programmer», «Talvora Telemetry Station» o «Talvora Serial Link»).</translation>
+    </message>
+    <message>
+        <source>Every %1 found is in use by another program (another copy of Updater, perhaps): let it finish or close it, and start Updater again.</source>
+        <translation>%1: todos los encontrados están en uso por otro programa (quizá otra copia de Updater). Deje que termine o ciérrelo, y vuelva a iniciar Updater.</translation>
+    </message>
+    <message>
+        <source>Driver tried: %1.</source>
+        <translation>Controlador probado: %1.</translation>
+    </message>
+    <message>
+        <source>Drivers tried: %1.</source>
+        <translation>Controladores probados: %1.</translation>
+    </message>
+    <message>
+        <source>No FTDI device is connected: plug the interface box into a USB port of this computer (if it is plugged in, try another cable or port).</source>
+        <translation>No hay ningún dispositivo FTDI conectado: conecte el adaptador de interfaz a un puerto USB de este ordenador (si ya está conectado, pruebe otro cable u otro puerto).</translation>
+    </message>
+</context>
+<context>
     <name>Message</name>
     <message>
         <source>Write Failure!</source>

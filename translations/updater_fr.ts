@@ -2,6 +2,97 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>Advice</name>
+    <message>
+        <source>%1, then %2</source>
+        <translation>%1, puis %2</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>permission denied: this user may not use the box. Install the updater package, or just its udev rule 70-talvora-updater.rules, which gives the boxes to the logged-in user; then unplug the box and plug it in again.</source>
+        <translation>accès refusé&#xa0;: cet utilisateur ne peut pas utiliser le boîtier. Installez le paquet updater, ou seulement sa règle udev 70-talvora-updater.rules, qui donne les boîtiers à l&apos;utilisateur connecté&#xa0;; puis débranchez le boîtier et rebranchez-le.</translation>
+    </message>
+    <message>
+        <source>busy: the kernel&apos;s serial driver %1 holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
+        <translation>occupé&#xa0;: le pilote série du noyau %1 le détient. La bibliothèque D2XX du fabricant ne peut pas ouvrir un boîtier que %1 détient, et libftdi1, qui le détache, n&apos;a pas pu l&apos;ouvrir non plus&#xa0;: fermez tout programme qui utilise le port série, ou déchargez le pilote (sudo rmmod %1), puis relancez Updater.</translation>
+    </message>
+    <message>
+        <source>busy: the kernel&apos;s serial driver %1 (%2) holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
+        <translation>occupé&#xa0;: le pilote série du noyau %1 (%2) le détient. La bibliothèque D2XX du fabricant ne peut pas ouvrir un boîtier que %1 détient, et libftdi1, qui le détache, n&apos;a pas pu l&apos;ouvrir non plus&#xa0;: fermez tout programme qui utilise le port série, ou déchargez le pilote (sudo rmmod %1), puis relancez Updater.</translation>
+    </message>
+    <message>
+        <source>busy: another program has the box open. Close that program and start Updater again.</source>
+        <translation>occupé&#xa0;: un autre programme a ouvert le boîtier. Fermez ce programme et relancez Updater.</translation>
+    </message>
+    <message>
+        <source>it could not be opened (%1). Unplug the box, plug it in again and start Updater again.</source>
+        <translation>impossible de l&apos;ouvrir (%1). Débranchez le boîtier, rebranchez-le et relancez Updater.</translation>
+    </message>
+    <message>
+        <source>it can be opened now: it was probably plugged in or released while Updater started. Start Updater again.</source>
+        <translation>il peut être ouvert maintenant&#xa0;: il a sans doute été branché ou libéré pendant le démarrage d&apos;Updater. Relancez Updater.</translation>
+    </message>
+    <message>
+        <source>opened, but it did not take its settings (see above).</source>
+        <translation>ouvert, mais il n&apos;a pas pris ses réglages (voir plus haut).</translation>
+    </message>
+    <message>
+        <source>permission denied, so it cannot say what it is. If it is a Talvora interface box, install the updater package, or just its udev rule 70-talvora-updater.rules, which gives the boxes to the logged-in user; then unplug the box and plug it in again.</source>
+        <translation>accès refusé, il ne peut donc pas dire ce qu&apos;il est. Si c&apos;est un boîtier d&apos;interface Talvora, installez le paquet updater, ou seulement sa règle udev 70-talvora-updater.rules, qui donne les boîtiers à l&apos;utilisateur connecté&#xa0;; puis débranchez le boîtier et rebranchez-le.</translation>
+    </message>
+    <message>
+        <source>not a Talvora interface box.</source>
+        <translation>ce n&apos;est pas un boîtier d&apos;interface Talvora.</translation>
+    </message>
+    <message>
+        <source>- product string unreadable (%1): %2</source>
+        <translation>- nom de produit illisible (%1)&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>- &quot;%1&quot; (%2): %3</source>
+        <translation>- «&#xa0;%1&#xa0;» (%2)&#xa0;: %3</translation>
+    </message>
+    <message>
+        <source>The %1 opened with %2 but did not take its settings (%3): unplug it, plug it in again and start Updater again.</source>
+        <translation>%1&#xa0;: ouvert avec %2, mais il n&apos;a pas pris ses réglages (%3). Débranchez-le, rebranchez-le et relancez Updater.</translation>
+    </message>
+    <message>
+        <source>This driver cannot list the USB devices, so nothing more is known.</source>
+        <translation>Ce pilote ne peut pas lister les périphériques USB&#xa0;; on n&apos;en sait donc pas plus.</translation>
+    </message>
+    <message>
+        <source>The USB devices could not be listed (%1).</source>
+        <translation>Les périphériques USB n&apos;ont pas pu être listés (%1).</translation>
+    </message>
+    <message>
+        <source>FTDI devices on the USB bus:</source>
+        <translation>Périphériques FTDI sur le bus USB&#xa0;:</translation>
+    </message>
+    <message>
+        <source>None of them is a Talvora interface box (&quot;Talvora Device Programmer&quot;, &quot;Talvora Telemetry Station&quot; or &quot;Talvora Serial Link&quot;).</source>
+        <translation>Aucun d&apos;eux n&apos;est un boîtier d&apos;interface Talvora («&#xa0;Talvora Device Programmer&#xa0;», «&#xa0;Talvora Telemetry Station&#xa0;» ou «&#xa0;Talvora Serial Link&#xa0;»).</translation>
+    </message>
+    <message>
+        <source>Every %1 found is in use by another program (another copy of Updater, perhaps): let it finish or close it, and start Updater again.</source>
+        <translation>%1&#xa0;: chaque boîtier trouvé est utilisé par un autre programme (une autre copie d&apos;Updater, peut-être). Laissez-le finir ou fermez-le, puis relancez Updater.</translation>
+    </message>
+    <message>
+        <source>Driver tried: %1.</source>
+        <translation>Pilote essayé&#xa0;: %1.</translation>
+    </message>
+    <message>
+        <source>Drivers tried: %1.</source>
+        <translation>Pilotes essayés&#xa0;: %1.</translation>
+    </message>
+    <message>
+        <source>No FTDI device is connected: plug the interface box into a USB port of this computer (if it is plugged in, try another cable or port).</source>
+        <translation>Aucun périphérique FTDI n&apos;est connecté&#xa0;: branchez le boîtier d&apos;interface sur un port USB de cet ordinateur (s&apos;il est branché, essayez un autre câble ou un autre port).</translation>
+    </message>
+</context>
+<context>
     <name>Message</name>
     <message>
         <source>Write Failure!</source>

@@ -2,6 +2,97 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
 <context>
+    <name>Advice</name>
+    <message>
+        <source>%1, then %2</source>
+        <translation>%1, poi %2</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>permission denied: this user may not use the box. Install the updater package, or just its udev rule 70-talvora-updater.rules, which gives the boxes to the logged-in user; then unplug the box and plug it in again.</source>
+        <translation>permesso negato: questo utente non può usare l&apos;interfaccia. Installare il pacchetto updater, o solo la sua regola udev 70-talvora-updater.rules, che assegna le interfacce all&apos;utente connesso; poi scollegare l&apos;interfaccia e ricollegarla.</translation>
+    </message>
+    <message>
+        <source>busy: the kernel&apos;s serial driver %1 holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
+        <translation>occupata: la trattiene il driver seriale del kernel %1. La libreria D2XX del produttore non può aprire un&apos;interfaccia trattenuta da %1 e nemmeno libftdi1, che lo scollega, è riuscita ad aprirla: chiudere ogni programma che usa la porta seriale, o scaricare il driver (sudo rmmod %1), e riavviare Updater.</translation>
+    </message>
+    <message>
+        <source>busy: the kernel&apos;s serial driver %1 (%2) holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
+        <translation>occupata: la trattiene il driver seriale del kernel %1 (%2). La libreria D2XX del produttore non può aprire un&apos;interfaccia trattenuta da %1 e nemmeno libftdi1, che lo scollega, è riuscita ad aprirla: chiudere ogni programma che usa la porta seriale, o scaricare il driver (sudo rmmod %1), e riavviare Updater.</translation>
+    </message>
+    <message>
+        <source>busy: another program has the box open. Close that program and start Updater again.</source>
+        <translation>occupata: un altro programma ha aperto l&apos;interfaccia. Chiudere quel programma e riavviare Updater.</translation>
+    </message>
+    <message>
+        <source>it could not be opened (%1). Unplug the box, plug it in again and start Updater again.</source>
+        <translation>non è stato possibile aprirla (%1). Scollegare l&apos;interfaccia, ricollegarla e riavviare Updater.</translation>
+    </message>
+    <message>
+        <source>it can be opened now: it was probably plugged in or released while Updater started. Start Updater again.</source>
+        <translation>ora si può aprire: probabilmente è stata collegata o liberata mentre Updater si avviava. Riavviare Updater.</translation>
+    </message>
+    <message>
+        <source>opened, but it did not take its settings (see above).</source>
+        <translation>aperta, ma non ha accettato le sue impostazioni (vedi sopra).</translation>
+    </message>
+    <message>
+        <source>permission denied, so it cannot say what it is. If it is a Talvora interface box, install the updater package, or just its udev rule 70-talvora-updater.rules, which gives the boxes to the logged-in user; then unplug the box and plug it in again.</source>
+        <translation>permesso negato, quindi non può dire cosa sia. Se è un&apos;interfaccia Talvora, installare il pacchetto updater, o solo la sua regola udev 70-talvora-updater.rules, che assegna le interfacce all&apos;utente connesso; poi scollegare l&apos;interfaccia e ricollegarla.</translation>
+    </message>
+    <message>
+        <source>not a Talvora interface box.</source>
+        <translation>non è un&apos;interfaccia Talvora.</translation>
+    </message>
+    <message>
+        <source>- product string unreadable (%1): %2</source>
+        <translation>- nome del prodotto illeggibile (%1): %2</translation>
+    </message>
+    <message>
+        <source>- &quot;%1&quot; (%2): %3</source>
+        <translation>- «%1» (%2): %3</translation>
+    </message>
+    <message>
+        <source>The %1 opened with %2 but did not take its settings (%3): unplug it, plug it in again and start Updater again.</source>
+        <translation>%1: aperta con %2, ma non ha accettato le sue impostazioni (%3). Scollegarla, ricollegarla e riavviare Updater.</translation>
+    </message>
+    <message>
+        <source>This driver cannot list the USB devices, so nothing more is known.</source>
+        <translation>Questo driver non può elencare i dispositivi USB, quindi non si sa altro.</translation>
+    </message>
+    <message>
+        <source>The USB devices could not be listed (%1).</source>
+        <translation>Non è stato possibile elencare i dispositivi USB (%1).</translation>
+    </message>
+    <message>
+        <source>FTDI devices on the USB bus:</source>
+        <translation>Dispositivi FTDI sul bus USB:</translation>
+    </message>
+    <message>
+        <source>None of them is a Talvora interface box (&quot;Talvora Device Programmer&quot;, &quot;Talvora Telemetry Station&quot; or &quot;Talvora Serial Link&quot;).</source>
+        <translation>Nessuno di essi è un&apos;interfaccia Talvora («Talvora Device Programmer», «Talvora Telemetry Station» o «Talvora Serial Link»).</translation>
+    </message>
+    <message>
+        <source>Every %1 found is in use by another program (another copy of Updater, perhaps): let it finish or close it, and start Updater again.</source>
+        <translation>%1: ogni interfaccia trovata è in uso da un altro programma (forse un&apos;altra copia di Updater). Lasciarlo finire o chiuderlo, e riavviare Updater.</translation>
+    </message>
+    <message>
+        <source>Driver tried: %1.</source>
+        <translation>Driver provato: %1.</translation>
+    </message>
+    <message>
+        <source>Drivers tried: %1.</source>
+        <translation>Driver provati: %1.</translation>
+    </message>
+    <message>
+        <source>No FTDI device is connected: plug the interface box into a USB port of this computer (if it is plugged in, try another cable or port).</source>
+        <translation>Nessun dispositivo FTDI collegato: collegare l&apos;interfaccia a una porta USB di questo computer (se è già collegata, provare un altro cavo o un&apos;altra porta).</translation>
+    </message>
+</context>
+<context>
     <name>Message</name>
     <message>
         <source>Write Failure!</source>

@@ -91,7 +91,7 @@ TEST(BoxAdvice, SaysForEachDeviceSeenWhyNoBoxOpened)
         BoxLink link(box);
         link.OpenLink();
         ASSERT_NE(link.LinkStatus, 0);
-        EXPECT_EQ(NoBoxDetails(link), c.details);
+        EXPECT_EQ(English(NoBoxDetails(link)), c.details);
     }
 }
 

@@ -74,7 +74,8 @@ public:
     {
         const QString key = QString::fromUtf8(context) + "|" + QString::fromUtf8(source);
         if (known_.contains(key)) return Pseudo(QString::fromUtf8(source));
-        if (QSet<QString>{"Message", "Status", "Window"}.contains(QString::fromUtf8(context)))
+        if (QSet<QString>{"Advice", "Message", "Status", "Window"}.contains(
+                QString::fromUtf8(context)))
             unknown << key;
         return {};
     }
@@ -201,6 +202,54 @@ TEST(Pseudo, EveryTextShownIsMarkedAndWholeInEachState)
         window.close();
     }
     QCoreApplication::removeTranslator(&pseudo);
+    EXPECT_TRUE(pseudo.unknown.isEmpty())
+        << "looked up but not marked: " << pseudo.unknown.join(", ").toStdString();
+}
+
+// "Hardware Not Present" with details of every kind of line: each line comes back in the
+// pseudo-language, and so does each part of a line that is a text (why a box was not opened).
+TEST(Pseudo, EveryLineOfHardwareNotPresentDetailsIsLookedUp)
+{
+    PseudoTranslator pseudo(UPDATER_TRANSLATION_SOURCES);
+    QCoreApplication::installTranslator(&pseudo);
+    const auto other =
+        [](std::uint16_t productId, std::optional<std::string> product, DeviceAccess access)
+    {
+        SeenDevice seen;
+        seen.productId = productId;
+        seen.product = std::move(product);
+        seen.access = access;
+        return seen;
+    };
+    sim::SimBox box(BoxKind::TelemetryStation);
+    box.refusal = DeviceAccess::Busy;
+    box.otherDevices = {other(0x6015, "FT231X USB UART", DeviceAccess::Openable),
+                        other(0x6014, std::nullopt, DeviceAccess::PermissionDenied)};
+    QStringList details;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* message =
+                             qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!message) return;
+                         details = message->detailedText().split('\n', Qt::SkipEmptyParts);
+                         message->button(QMessageBox::Ok)->click();
+                     });
+    timer.start();
+    {
+        BuiltInImages store;
+        UpdaterWindow window(box, store);
+        EXPECT_FALSE(window.Start());
+    }
+    QCoreApplication::removeTranslator(&pseudo);
+    ASSERT_EQ(details.size(), 5);
+    for (const QString& line : details)
+        EXPECT_TRUE(line.startsWith('[') && line.endsWith(']')) << line.toStdString();
+    EXPECT_TRUE(details[1].contains("\"Talvora Telemetry Station\"") &&
+                details[1].contains("(0403:6001, bus 1 port 1): [bú"))
+        << details[1].toStdString();
     EXPECT_TRUE(pseudo.unknown.isEmpty())
         << "looked up but not marked: " << pseudo.unknown.join(", ").toStdString();
 }

@@ -10,6 +10,7 @@
 #include "sim/SimBox.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -18,6 +19,9 @@
 #include <QXmlStreamReader>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
 
 // QStrings as text in failure messages.
 void PrintTo(const QString& text, std::ostream* out)
@@ -42,10 +46,12 @@ struct RecordingLog : SupportLog
     }
 };
 
-// What each message box showed: its title, text and buttons' captions; answered with OK.
+// What each message box showed: its title, text and buttons' captions, and its details;
+// answered with OK.
 struct SeenBoxes : QObject
 {
     std::vector<QStringList> seen;
+    QStringList details;
     SeenBoxes()
     {
         timer.setInterval(5);
@@ -59,6 +65,7 @@ struct SeenBoxes : QObject
                              QStringList shown{box->windowTitle(), box->text()};
                              for (QAbstractButton* b : box->buttons()) shown << b->text();
                              seen.push_back(shown);
+                             details << box->detailedText();
                              box->button(QMessageBox::Ok)->click();
                          });
         timer.start();
@@ -158,6 +165,93 @@ TEST(Language, AGermanLocaleGivesTheWindowInGermanAndTheLogInEnglish)
     }
     // Gone with its owner: English again.
     EXPECT_EQ(QCoreApplication::translate("Window", "Find Device"), "Find Device");
+}
+
+// "Hardware Not Present" in German: its details line by line, with the names, numbers and what
+// the system said as they are; standard error keeps the English lines for support.
+TEST(Language, HardwareNotPresentDetailsAreGermanAndStandardErrorStaysEnglish)
+{
+    const WindowLanguage language{QLocale("de_DE")};
+    SeenDevice other;
+    other.productId = 0x6015;
+    other.location = "bus 3 port 2.4";
+    other.product = "FT231X USB UART";
+    other.access = DeviceAccess::KernelDriver;
+    sim::SimBox box(BoxKind::SerialLink);
+    box.refusal = DeviceAccess::KernelDriver;
+    box.otherDevices = {other};
+    SeenBoxes boxes;
+    std::ostringstream report;
+    std::streambuf* const standardError = std::cerr.rdbuf(report.rdbuf());
+    {
+        BuiltInImages store;
+        UpdaterWindow window(box, store);
+        EXPECT_FALSE(window.Start());
+    }
+    std::cerr.rdbuf(standardError);
+    ASSERT_THAT(boxes.seen, ElementsAre(QStringList{"Hardware nicht vorhanden",
+                                                    "Serial Link, TPR oder Telemetry Station "
+                                                    "nicht gefunden!",
+                                                    "OK", "Details einblenden..."}));
+    EXPECT_EQ(boxes.details.at(0),
+              "FTDI-Geräte am USB-Bus:\n"
+              "- „Talvora Serial Link“ (0403:6001, bus 1 port 1): belegt: Der serielle "
+              "Kerneltreiber ftdi_sio (/dev/ttyUSB0) hält sie. Die D2XX-Bibliothek des "
+              "Herstellers kann keine Box öffnen, die ftdi_sio hält, und libftdi1, die ihn "
+              "abkoppelt, konnte sie auch nicht öffnen: Schließen Sie jedes Programm, das die "
+              "serielle Schnittstelle nutzt, oder entladen Sie den Treiber (sudo rmmod ftdi_sio) "
+              "und starten Sie Updater neu.\n"
+              "- „FT231X USB UART“ (0403:6015, bus 3 port 2.4): keine Talvora-Interface-Box.\n"
+              "Versuchter Treiber: simulated box.\n");
+    EXPECT_THAT(report.str(),
+                ::testing::AllOf(
+                    ::testing::HasSubstr("Updater: Serial Link, TPR, or Telemetry Station not "
+                                         "found!\nFTDI devices on the USB bus:\n"),
+                    ::testing::HasSubstr("(0403:6001, bus 1 port 1): busy: the kernel's serial "
+                                         "driver ftdi_sio (/dev/ttyUSB0) holds it."),
+                    ::testing::HasSubstr("\nDriver tried: simulated box.\n")));
+}
+
+// The places (%1, %2, ...) of a text.
+QStringList PlacesOf(const QString& text)
+{
+    QStringList places;
+    for (qsizetype at = text.indexOf('%'); at >= 0 && at + 1 < text.size();
+         at = text.indexOf('%', at + 1))
+        if (text[at + 1].isDigit() && !places.contains(text.mid(at, 2))) places << text.mid(at, 2);
+    places.sort();
+    return places;
+}
+
+// Every language is complete, and each translation keeps the places of its English text: a
+// place dropped would drop a name or number from what the user reads, a place made up would
+// show as "%3".
+TEST(Language, EachLanguageIsCompleteAndKeepsThePlacesOfEachText)
+{
+    const QStringList sources = QDir(":/sources").entryList({"updater_*.ts"});
+    ASSERT_EQ(sources.size(), WindowLanguages().size());
+    for (const QString& name : sources)
+    {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(":/sources/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString source;
+        int texts = 0;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement)
+            {
+                if (xml.name() == u"source") source = xml.readElementText();
+                if (xml.name() != u"translation") continue;
+                SCOPED_TRACE(source.toStdString());
+                EXPECT_TRUE(xml.attributes().value("type").isEmpty()) << "not finished";
+                const QString translation = xml.readElementText();
+                EXPECT_FALSE(translation.isEmpty());
+                EXPECT_EQ(PlacesOf(translation), PlacesOf(source));
+                ++texts;
+            }
+        EXPECT_GT(texts, 70);
+    }
 }
 
 // The English texts of one context in the translation sources.

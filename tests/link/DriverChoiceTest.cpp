@@ -99,7 +99,7 @@ TEST(DriverChoice, ABoxOpenedButNotConfiguredIsNotTriedAgainWithTheNextDriver)
     EXPECT_EQ(c.link->LinkStatus, static_cast<std::int32_t>(FT_IO_ERROR));
     EXPECT_EQ(c.link->Box, BoxKind::DeviceProgrammer);
     EXPECT_TRUE(c.libftdi->log.empty());
-    EXPECT_EQ(NoBoxDetails(*c.link),
+    EXPECT_EQ(English(NoBoxDetails(*c.link)),
               "The Talvora Device Programmer opened with libftd2xx but did not take its settings "
               "(FT_IO_ERROR): unplug it, plug it in again and start Updater again.\n"
               "FTDI devices on the USB bus:\n"
@@ -127,7 +127,7 @@ TEST(DriverChoice, TheRealVendorBackendFallsBackAndTheDetailsNameBothDrivers)
     EXPECT_EQ(link.Box, BoxKind::None);
     EXPECT_EQ(OpenExTexts(libftdi).size(), 3u);
     EXPECT_FALSE(choice.NextDriver()) << "libftdi1 is the last driver";
-    EXPECT_EQ(NoBoxDetails(link),
+    EXPECT_EQ(English(NoBoxDetails(link)),
               "FTDI devices on the USB bus:\n"
               "- \"Talvora Device Programmer\" (0403:6001, bus 1 port 1): permission denied: this "
               "user may not use the box. Install the updater package, or just its udev rule "
@@ -147,7 +147,7 @@ TEST(DriverChoice, BoxesInUseThatTheLastDriverDoesNotSeeAreSaidToBeInUse)
     EXPECT_NE(c.link->LinkStatus, 0);
     EXPECT_EQ(SkippedBoxLines(*c.link),
               "Talvora Device Programmer: busy, another program has it open; skipped.\n");
-    EXPECT_EQ(NoBoxDetails(*c.link),
+    EXPECT_EQ(English(NoBoxDetails(*c.link)),
               "Every Talvora Device Programmer found is in use by another program (another copy "
               "of Updater, perhaps): let it finish or close it, and start Updater again.\n"
               "Drivers tried: libftd2xx, then libftdi1.\n");
@@ -157,7 +157,7 @@ TEST(DriverChoice, BoxesInUseThatTheLastDriverDoesNotSeeAreSaidToBeInUse)
     seen.vendor->refusal = DeviceAccess::Busy;
     seen.libftdi->refusal = DeviceAccess::Busy;
     seen.link->OpenLink();
-    EXPECT_EQ(NoBoxDetails(*seen.link),
+    EXPECT_EQ(English(NoBoxDetails(*seen.link)),
               "FTDI devices on the USB bus:\n"
               "- \"Talvora Device Programmer\" (0403:6001, bus 1 port 1): busy: another program "
               "has the box open. Close that program and start Updater again.\n"
