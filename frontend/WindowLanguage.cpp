@@ -15,6 +15,17 @@ namespace
 // qtbase_<language>.qm.
 constexpr const char* kFolder = ":/i18n";
 constexpr const char* kCaptionStart = "Talvora® Firmware Updater v";
+
+// The suffix of the file that holds a language's texts ("de" for de_AT): the language alone,
+// but Chinese by its script. The program carries Simplified Chinese (zh_CN, for China and
+// Singapore); a locale written in Traditional Chinese (Taiwan, Hong Kong) is not given it and
+// goes on to the user's next language, or English.
+QString FileLanguage(const QString& name)
+{
+    const QString language = name.section('_', 0, 0).toLower();
+    if (language != "zh") return language;
+    return QLocale(name).script() == QLocale::SimplifiedChineseScript ? "zh_CN" : QString();
+}
 } // namespace
 
 QStringList WindowLanguages()
@@ -36,9 +47,10 @@ WindowLanguage::WindowLanguage(const QLocale& locale)
         name.replace('-', '_');
         const QString language = name.section('_', 0, 0).toLower();
         if (language == "c" || language == "posix" || language == "en") return;
-        if (own->load("updater_" + language, kFolder))
+        const QString file = FileLanguage(name);
+        if (!file.isEmpty() && own->load("updater_" + file, kFolder))
         {
-            language_ = language;
+            language_ = file;
             break;
         }
     }

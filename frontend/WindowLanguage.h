@@ -30,7 +30,7 @@ public:
     ~WindowLanguage();
     WindowLanguage(const WindowLanguage&) = delete;
     WindowLanguage& operator=(const WindowLanguage&) = delete;
-    // The language installed ("de"), or empty for English.
+    // The language installed ("de", "zh_CN"), or empty for English.
     const QString& Language() const { return language_; }
 
 private:

@@ -7,6 +7,7 @@ UPDATER_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-l10n-tools qt6-tran
                   libftdi1-dev libusb-1.0-0-dev
                   libcli11-dev nlohmann-json3-dev
                   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core
+                  fonts-wqy-microhei
                   umockdev libumockdev-dev)
 UPDATER_JOBS=$(nproc 2>/dev/null || echo 2)
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <gmock/gmock.h>
@@ -167,6 +168,36 @@ TEST(Language, AGermanLocaleGivesTheWindowInGermanAndTheLogInEnglish)
     EXPECT_EQ(QCoreApplication::translate("Window", "Find Device"), "Find Device");
 }
 
+// Simplified Chinese, the one language in another script: chosen by the script, so that China
+// and Singapore get it and Taiwan and Hong Kong (Traditional Chinese) get English.
+TEST(Language, ChineseIsChosenByItsScript)
+{
+    struct Case
+    {
+        const char* locale;
+        const char* language;
+        const char* findDevice;
+    };
+    for (const Case& c : {Case{"zh_CN", "zh_CN", "查找设备"}, Case{"zh_SG", "zh_CN", "查找设备"},
+                          Case{"zh_TW", "", "Find Device"}, Case{"zh_HK", "", "Find Device"}})
+    {
+        SCOPED_TRACE(c.locale);
+        const WindowLanguage language{QLocale(c.locale)};
+        EXPECT_EQ(language.Language(), c.language);
+        EXPECT_EQ(QCoreApplication::translate("Window", "Find Device"), c.findDevice);
+    }
+    const WindowLanguage chinese{QLocale("zh_CN")};
+    const Walk walk = WalkThrough();
+    EXPECT_THAT(walk.texts,
+                ElementsAre("Talvora® 固件更新程序 v5.8", "请将设备置于编程模式，然后点击下方按钮",
+                            "查找设备", "接收机：v2.1  -  升级到：v8.2", "刷写设备", "中止刷写",
+                            "刷写完成！", "确定", "刷写进度"));
+    // Qt's own buttons from Qt's Chinese translation (whose words for "Show Details..." vary
+    // between Qt's versions).
+    EXPECT_THAT(walk.boxes, ElementsAre(ElementsAre("检查设备", "未检测到设备！", "确定",
+                                                    ::testing::Ne("Show Details..."))));
+}
+
 // "Hardware Not Present" in German: its details line by line, with the names, numbers and what
 // the system said as they are; standard error keeps the English lines for support.
 TEST(Language, HardwareNotPresentDetailsAreGermanAndStandardErrorStaysEnglish)
@@ -303,6 +334,50 @@ TEST(Language, EveryStatusAndCaptionOfEachLanguageIsWhole)
             ExpectCaptionWhole(window.Button(i));
             EXPECT_TRUE(window.rect().contains(window.Button(i)->geometry()));
         }
+        window.close();
+    }
+}
+
+// In each language, every message text and title shown in a message box: the box lies on the
+// screen, its text is whole in its label and each button's caption in its button.
+TEST(Language, EveryMessageOfEachLanguageIsWholeInItsBox)
+{
+    const QStringList messages = SourcesOf("Message");
+    ASSERT_GE(messages.size(), 20);
+    for (const QString& name : WindowLanguages())
+    {
+        SCOPED_TRACE(name.toStdString());
+        const WindowLanguage language{QLocale(name)};
+        BuiltInImages store;
+        sim::SimBox box(BoxKind::DeviceProgrammer, Receiver(true));
+        UpdaterWindow window(box, store);
+        ASSERT_TRUE(window.Start());
+        int checked = 0;
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout,
+                         [&]
+                         {
+                             auto* message =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (!message || message->property("seen").toBool()) return;
+                             message->setProperty("seen", true);
+                             SCOPED_TRACE(message->text().toStdString());
+                             EXPECT_TRUE(message->screen()->availableGeometry().contains(
+                                 message->frameGeometry()));
+                             const auto* label = message->findChild<QLabel*>("qt_msgbox_label");
+                             EXPECT_TRUE(label != nullptr && label->isVisible());
+                             if (label) ExpectWhole(label);
+                             for (QAbstractButton* button : message->buttons())
+                                 ExpectCaptionWhole(qobject_cast<QPushButton*>(button));
+                             ++checked;
+                             message->button(QMessageBox::Ok)->click();
+                         });
+        timer.start();
+        Controls& controls = window;
+        for (const QString& text : messages)
+            controls.MessageBox(text.toStdString(), text.toStdString());
+        EXPECT_EQ(checked, messages.size());
         window.close();
     }
 }
