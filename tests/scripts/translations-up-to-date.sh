@@ -2,10 +2,31 @@
 # The translation sources are up to date with the code: lupdate, run over a copy of each
 # translations/*.ts with the options the build uses, changes nothing. A text added to the code
 # (or changed, or removed) without `cmake --build build --target updater_lupdate` fails here.
-# Usage: translations-up-to-date.sh SOURCE_FOLDER LUPDATE OPTIONS...
+# So does a file that marks texts in a folder lupdate is not given: its texts would never reach
+# the sources, and the window would show them in English without a word.
+# Usage: translations-up-to-date.sh SOURCE_FOLDER LUPDATE OPTIONS... (the folders among them)
 set -euo pipefail
 source_folder=$1 lupdate=$2
 shift 2
+
+read_folders=()
+for argument in "$@"; do
+    [[ $argument != -* && -d $source_folder/$argument ]] && read_folders+=("$argument")
+done
+unread=()
+while IFS= read -r file; do
+    top=${file%%/*}
+    case " ${read_folders[*]} " in *" $top "*) ;; *) unread+=("$file") ;; esac
+done < <(cd "$source_folder" &&
+    grep -rlE --include='*.cpp' --include='*.h' \
+        'UPDATER_TEXT\(|QT_TRANSLATE_NOOP\(|translate\("|(^|[^A-Za-z_])tr\(' . |
+    sed 's|^\./||' | grep -vE '^(build[^/]*|tests|texts)/' | sort)
+if [ ${#unread[@]} -gt 0 ]; then
+    echo "These files mark texts for the window, but lupdate does not read their folders:" >&2
+    printf '  %s\n' "${unread[@]}" >&2
+    echo "Add the folders to UPDATER_TEXT_FOLDERS in translations/CMakeLists.txt." >&2
+    exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 copies=()
