@@ -17,11 +17,11 @@
     </message>
     <message>
         <source>busy: the kernel&apos;s serial driver %1 holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
-        <translation>被占用：内核串口驱动 %1 占用了它。厂商的 D2XX 库无法打开被 %1 占用的接口盒，而会将其分离的 libftdi1 也未能打开它：请关闭所有使用该串口的程序，或卸载该驱动（sudo rmmod %1），然后重新启动 Updater。</translation>
+        <translation>被占用：内核串口驱动 %1 占用了它。厂商的 D2XX 库无法打开被 %1 占用的接口盒，能够分离该驱动的 libftdi1 也未能打开它：请关闭所有使用该串口的程序，或卸载该驱动（sudo rmmod %1），然后重新启动 Updater。</translation>
     </message>
     <message>
         <source>busy: the kernel&apos;s serial driver %1 (%2) holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
-        <translation>被占用：内核串口驱动 %1（%2）占用了它。厂商的 D2XX 库无法打开被 %1 占用的接口盒，而会将其分离的 libftdi1 也未能打开它：请关闭所有使用该串口的程序，或卸载该驱动（sudo rmmod %1），然后重新启动 Updater。</translation>
+        <translation>被占用：内核串口驱动 %1（%2）占用了它。厂商的 D2XX 库无法打开被 %1 占用的接口盒，能够分离该驱动的 libftdi1 也未能打开它：请关闭所有使用该串口的程序，或卸载该驱动（sudo rmmod %1），然后重新启动 Updater。</translation>
     </message>
     <message>
         <source>busy: another program has the box open. Close that program and start Updater again.</source>

@@ -96,12 +96,13 @@ private:
                 lines << Roles(match.captured(1));
         return lines;
     }
-    // Orca 48 (Debian 13) calls a push button's role "button", Orca 43 (Debian 12) "push
-    // button": utterances are compared in the newer words.
+    // Orca 48 (Debian 13) calls a push button's role "button" ("Knopf" in German), Orca 43
+    // (Debian 12) "push button" ("Druckknopf"): utterances are compared in the newer words.
     static QString Roles(QString said)
     {
-        static const QRegularExpression pushButton("\\bpush button\\b");
-        return said.replace(pushButton, "button");
+        static const QRegularExpression pushButton("\\bpush button\\b"),
+            druckknopf("\\bDruckknopf\\b");
+        return said.replace(pushButton, "button").replace(druckknopf, "Knopf");
     }
 
     QString path_;
@@ -160,12 +161,12 @@ private:
     QTimer timer_;
 };
 
-// What the window says, in English and in German (UPDATER_ORCA_LANGUAGE=de shows the window in
-// German; Orca's own words, such as a role's name, stay in Orca's language).
+// What the window says, in English and in German, and Orca's own words for a button's and an
+// alert's role (UPDATER_ORCA_LANGUAGE=de: the window in German, and Orca started in German).
 struct Words
 {
     QString findDevice, prompt, checking, flashDevice, installed, upgrading, progress, flashing, ok,
-        complete, failureTitle, failureText;
+        complete, failureTitle, failureText, button, alert;
 };
 const Words kEnglish{"Find Device",
                      "Put device in programming mode and click button below",
@@ -178,7 +179,9 @@ const Words kEnglish{"Find Device",
                      "Ok!",
                      "Flash Complete!",
                      "Update Failure!",
-                     "Device communication error - Corruption possible!"};
+                     "Device communication error - Corruption possible!",
+                     "button",
+                     "alert"};
 const Words kGerman{"Gerät suchen",
                     "Gerät in den Programmiermodus versetzen und unten klicken",
                     "Gerät wird geprüft...",
@@ -190,7 +193,9 @@ const Words kGerman{"Gerät suchen",
                     "OK!",
                     "Flashen abgeschlossen!",
                     "Update fehlgeschlagen!",
-                    "Kommunikationsfehler mit dem Gerät – Daten möglicherweise beschädigt!"};
+                    "Kommunikationsfehler mit dem Gerät – Daten möglicherweise beschädigt!",
+                    "Knopf",
+                    "Alarm"};
 
 TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
 {
@@ -200,7 +205,7 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
     const WindowLanguage language{QLocale(german ? "de_DE" : "C")};
     ASSERT_EQ(language.Language(), german ? "de" : "");
     const Words& w = german ? kGerman : kEnglish;
-    const QString button = " button";
+    const QString button = " " + w.button;
 
     sim::DeviceSetup device;
     device.typeCode = 12; // 6 channel Orix-AS receiver, installed v2.1
@@ -253,7 +258,7 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
                              return;
                          }
                          details = box->detailedText();
-                         if (orca.Heard("OK button") || patience.hasExpired())
+                         if (orca.Heard("OK" + button) || patience.hasExpired())
                          {
                              answer.stop();
                              PressEnter(window);
@@ -265,8 +270,8 @@ TEST(Orca, SpeaksEveryStatusOfAWholeUpdateAndOfAFailedFlash)
     // The message as an alert with its title and text, then its button.
     const QString said = orca.All().join(" / ");
     EXPECT_TRUE(said.contains(
-        QRegularExpression("alert " + QRegularExpression::escape(w.failureTitle) + ".* / " +
-                           QRegularExpression::escape(w.failureText) + ".* / OK button")))
+        QRegularExpression(w.alert + " " + QRegularExpression::escape(w.failureTitle) + ".* / " +
+                           QRegularExpression::escape(w.failureText) + ".* / OK" + button)))
         << said.toStdString();
     EXPECT_TRUE(details.contains(" button: Flash Device\n")) << details.toStdString();
     EXPECT_TRUE(details.contains(" message: Update Failure!: Device communication error - "
