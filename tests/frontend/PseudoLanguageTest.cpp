@@ -123,26 +123,37 @@ void ExpectShownInPseudo(UpdaterWindow& window, const char* state)
     }
 }
 
-// Each message box: its title, text and our buttons in the pseudo-language.
+// Each message box: its title and text in the pseudo-language, answered with OK; the question on
+// closing during a flash, whose buttons are ours, also with its buttons in the pseudo-language
+// and whole, answered with "Keep Flashing".
 struct MessageChecker : QObject
 {
     int seen = 0;
     MessageChecker()
     {
         timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout,
-                         [this]
-                         {
-                             auto* box =
-                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                             if (!box || box->property("seen").toBool()) return;
-                             box->setProperty("seen", true);
-                             ++seen;
-                             EXPECT_TRUE(IsPseudo(box->windowTitle()))
-                                 << box->windowTitle().toStdString();
-                             EXPECT_TRUE(IsPseudo(box->text())) << box->text().toStdString();
-                             box->button(QMessageBox::Ok)->click();
-                         });
+        QObject::connect(
+            &timer, &QTimer::timeout,
+            [this]
+            {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || box->property("seen").toBool()) return;
+                box->setProperty("seen", true);
+                ++seen;
+                EXPECT_TRUE(IsPseudo(box->windowTitle())) << box->windowTitle().toStdString();
+                EXPECT_TRUE(IsPseudo(box->text())) << box->text().toStdString();
+                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                {
+                    ok->click();
+                    return;
+                }
+                for (QAbstractButton* button : box->buttons())
+                {
+                    EXPECT_TRUE(IsPseudo(button->text())) << button->text().toStdString();
+                    ExpectCaptionWhole(qobject_cast<QPushButton*>(button));
+                }
+                box->escapeButton()->click();
+            });
         timer.start();
     }
     QTimer timer;
@@ -192,13 +203,14 @@ TEST(Pseudo, EveryTextShownIsMarkedAndWholeInEachState)
                              if (midway || value < window.ProgressBar()->maximum() / 2) return;
                              midway = true;
                              ExpectShownInPseudo(window, "flashing");
+                             window.close(); // the question, answered with "Keep Flashing"
                          });
         window.Button(kFlashDevice)->click();
         EXPECT_TRUE(midway);
         ExpectShownInPseudo(window, "complete");
         window.Button(kOkButton)->click();
         ExpectShownInPseudo(window, "idle again");
-        EXPECT_EQ(messages.seen, 2);
+        EXPECT_EQ(messages.seen, 3);
         window.close();
     }
     QCoreApplication::removeTranslator(&pseudo);
