@@ -145,7 +145,7 @@ TextLines NoBoxDetails(BoxLink& link)
             ComposedText(UPDATER_TEXT("Advice", "The %1 opened with %2 but did not take its "
                                                 "settings (%3): unplug it, plug it in again "
                                                 "and start Updater again."))
-                .Arg(BoxDescription(link.Box))
+                .Arg(std::string(BoxDescription(link.Box)))
                 .Arg(link.Driver().Name())
                 .Arg(link.LinkStatus.Name()));
 
@@ -192,7 +192,7 @@ TextLines NoBoxDetails(BoxLink& link)
                                                 "(another copy of Updater, perhaps): let it "
                                                 "finish or close it, and start Updater "
                                                 "again."))
-                .Arg(BoxDescription(kind)));
+                .Arg(std::string(BoxDescription(kind))));
     const std::vector<std::string> tried = survey.driversTried.empty()
                                                ? std::vector<std::string>{link.Driver().Name()}
                                                : survey.driversTried;

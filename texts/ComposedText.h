@@ -25,6 +25,9 @@ public:
     // Fills the next place: %1 with the first part given, %2 with the second, ...
     ComposedText& Arg(std::string verbatim);
     ComposedText& Arg(ComposedText part);
+    // A bare literal could be a name or a pattern: the caller says which, with std::string or
+    // ComposedText, so that a marked pattern is never passed as a verbatim part by mistake.
+    ComposedText& Arg(const char*) = delete;
 
     // The pattern looked up by `lookUp` (an English pattern in, its translation out) with its
     // places filled, each part rendered the same way. The places are filled in one pass, so a %1

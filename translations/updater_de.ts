@@ -17,11 +17,11 @@
     </message>
     <message>
         <source>busy: the kernel&apos;s serial driver %1 holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
-        <translation>belegt: Der serielle Kerneltreiber %1 hält sie. Die D2XX-Bibliothek des Herstellers kann keine Box öffnen, die %1 hält, und libftdi1, die ihn abkoppelt, konnte sie auch nicht öffnen: Schließen Sie jedes Programm, das die serielle Schnittstelle nutzt, oder entladen Sie den Treiber (sudo rmmod %1) und starten Sie Updater neu.</translation>
+        <translation>belegt: Der serielle Kerneltreiber %1 hält sie. Die D2XX-Bibliothek des Herstellers kann keine Box öffnen, die %1 hält, und libftdi1, die den Treiber abkoppelt, konnte sie auch nicht öffnen: Schließen Sie jedes Programm, das die serielle Schnittstelle nutzt, oder entladen Sie den Treiber (sudo rmmod %1) und starten Sie Updater neu.</translation>
     </message>
     <message>
         <source>busy: the kernel&apos;s serial driver %1 (%2) holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
-        <translation>belegt: Der serielle Kerneltreiber %1 (%2) hält sie. Die D2XX-Bibliothek des Herstellers kann keine Box öffnen, die %1 hält, und libftdi1, die ihn abkoppelt, konnte sie auch nicht öffnen: Schließen Sie jedes Programm, das die serielle Schnittstelle nutzt, oder entladen Sie den Treiber (sudo rmmod %1) und starten Sie Updater neu.</translation>
+        <translation>belegt: Der serielle Kerneltreiber %1 (%2) hält sie. Die D2XX-Bibliothek des Herstellers kann keine Box öffnen, die %1 hält, und libftdi1, die den Treiber abkoppelt, konnte sie auch nicht öffnen: Schließen Sie jedes Programm, das die serielle Schnittstelle nutzt, oder entladen Sie den Treiber (sudo rmmod %1) und starten Sie Updater neu.</translation>
     </message>
     <message>
         <source>busy: another program has the box open. Close that program and start Updater again.</source>

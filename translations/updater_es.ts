@@ -17,11 +17,11 @@
     </message>
     <message>
         <source>busy: the kernel&apos;s serial driver %1 holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
-        <translation>ocupado: lo retiene el controlador serie del kernel %1. La biblioteca D2XX del fabricante no puede abrir un adaptador retenido por %1, y libftdi1, que lo desvincula, tampoco pudo abrirlo: cierre cualquier programa que use el puerto serie, o descargue el controlador (sudo rmmod %1), y vuelva a iniciar Updater.</translation>
+        <translation>ocupado: lo retiene el controlador serie del kernel %1. La biblioteca D2XX del fabricante no puede abrir un adaptador retenido por %1, y libftdi1, que desvincula ese controlador, tampoco pudo abrirlo: cierre cualquier programa que use el puerto serie, o descargue el controlador (sudo rmmod %1), y vuelva a iniciar Updater.</translation>
     </message>
     <message>
         <source>busy: the kernel&apos;s serial driver %1 (%2) holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
-        <translation>ocupado: lo retiene el controlador serie del kernel %1 (%2). La biblioteca D2XX del fabricante no puede abrir un adaptador retenido por %1, y libftdi1, que lo desvincula, tampoco pudo abrirlo: cierre cualquier programa que use el puerto serie, o descargue el controlador (sudo rmmod %1), y vuelva a iniciar Updater.</translation>
+        <translation>ocupado: lo retiene el controlador serie del kernel %1 (%2). La biblioteca D2XX del fabricante no puede abrir un adaptador retenido por %1, y libftdi1, que desvincula ese controlador, tampoco pudo abrirlo: cierre cualquier programa que use el puerto serie, o descargue el controlador (sudo rmmod %1), y vuelva a iniciar Updater.</translation>
     </message>
     <message>
         <source>busy: another program has the box open. Close that program and start Updater again.</source>

@@ -17,11 +17,11 @@
     </message>
     <message>
         <source>busy: the kernel&apos;s serial driver %1 holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
-        <translation>occupé&#xa0;: le pilote série du noyau %1 le détient. La bibliothèque D2XX du fabricant ne peut pas ouvrir un boîtier que %1 détient, et libftdi1, qui le détache, n&apos;a pas pu l&apos;ouvrir non plus&#xa0;: fermez tout programme qui utilise le port série, ou déchargez le pilote (sudo rmmod %1), puis relancez Updater.</translation>
+        <translation>occupé&#xa0;: le pilote série du noyau %1 le détient. La bibliothèque D2XX du fabricant ne peut pas ouvrir un boîtier que %1 détient, et libftdi1, qui détache ce pilote, n&apos;a pas pu l&apos;ouvrir non plus&#xa0;: fermez tout programme qui utilise le port série, ou déchargez le pilote (sudo rmmod %1), puis relancez Updater.</translation>
     </message>
     <message>
         <source>busy: the kernel&apos;s serial driver %1 (%2) holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
-        <translation>occupé&#xa0;: le pilote série du noyau %1 (%2) le détient. La bibliothèque D2XX du fabricant ne peut pas ouvrir un boîtier que %1 détient, et libftdi1, qui le détache, n&apos;a pas pu l&apos;ouvrir non plus&#xa0;: fermez tout programme qui utilise le port série, ou déchargez le pilote (sudo rmmod %1), puis relancez Updater.</translation>
+        <translation>occupé&#xa0;: le pilote série du noyau %1 (%2) le détient. La bibliothèque D2XX du fabricant ne peut pas ouvrir un boîtier que %1 détient, et libftdi1, qui détache ce pilote, n&apos;a pas pu l&apos;ouvrir non plus&#xa0;: fermez tout programme qui utilise le port série, ou déchargez le pilote (sudo rmmod %1), puis relancez Updater.</translation>
     </message>
     <message>
         <source>busy: another program has the box open. Close that program and start Updater again.</source>

@@ -17,11 +17,11 @@
     </message>
     <message>
         <source>busy: the kernel&apos;s serial driver %1 holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
-        <translation>occupata: la trattiene il driver seriale del kernel %1. La libreria D2XX del produttore non può aprire un&apos;interfaccia trattenuta da %1 e nemmeno libftdi1, che lo scollega, è riuscita ad aprirla: chiudere ogni programma che usa la porta seriale, o scaricare il driver (sudo rmmod %1), e riavviare Updater.</translation>
+        <translation>occupata: la trattiene il driver seriale del kernel %1. La libreria D2XX del produttore non può aprire un&apos;interfaccia trattenuta da %1 e nemmeno libftdi1, che scollega il driver, è riuscita ad aprirla: chiudere ogni programma che usa la porta seriale, o scaricare il driver (sudo rmmod %1), e riavviare Updater.</translation>
     </message>
     <message>
         <source>busy: the kernel&apos;s serial driver %1 (%2) holds it. The vendor&apos;s D2XX library cannot open a box that %1 holds and libftdi1, which detaches it, could not open it either: close any program using the serial port, or unload the driver (sudo rmmod %1), and start Updater again.</source>
-        <translation>occupata: la trattiene il driver seriale del kernel %1 (%2). La libreria D2XX del produttore non può aprire un&apos;interfaccia trattenuta da %1 e nemmeno libftdi1, che lo scollega, è riuscita ad aprirla: chiudere ogni programma che usa la porta seriale, o scaricare il driver (sudo rmmod %1), e riavviare Updater.</translation>
+        <translation>occupata: la trattiene il driver seriale del kernel %1 (%2). La libreria D2XX del produttore non può aprire un&apos;interfaccia trattenuta da %1 e nemmeno libftdi1, che scollega il driver, è riuscita ad aprirla: chiudere ogni programma che usa la porta seriale, o scaricare il driver (sudo rmmod %1), e riavviare Updater.</translation>
     </message>
     <message>
         <source>busy: another program has the box open. Close that program and start Updater again.</source>

@@ -228,7 +228,7 @@ TEST(Language, HardwareNotPresentDetailsAreGermanAndStandardErrorStaysEnglish)
               "FTDI-Geräte am USB-Bus:\n"
               "- „Talvora Serial Link“ (0403:6001, bus 1 port 1): belegt: Der serielle "
               "Kerneltreiber ftdi_sio (/dev/ttyUSB0) hält sie. Die D2XX-Bibliothek des "
-              "Herstellers kann keine Box öffnen, die ftdi_sio hält, und libftdi1, die ihn "
+              "Herstellers kann keine Box öffnen, die ftdi_sio hält, und libftdi1, die den Treiber "
               "abkoppelt, konnte sie auch nicht öffnen: Schließen Sie jedes Programm, das die "
               "serielle Schnittstelle nutzt, oder entladen Sie den Treiber (sudo rmmod ftdi_sio) "
               "und starten Sie Updater neu.\n"

@@ -3,7 +3,9 @@
 # translations/*.ts with the options the build uses, changes nothing. A text added to the code
 # (or changed, or removed) without `cmake --build build --target updater_lupdate` fails here.
 # So does a file that marks texts in a folder lupdate is not given: its texts would never reach
-# the sources, and the window would show them in English without a word.
+# the sources, and the window would show them in English without a word. (The files looked at
+# are the C++ sources git knows, or without git those outside the build folders; the tests and
+# the mark's own definition, texts/Translatable.h, are left out.)
 # Usage: translations-up-to-date.sh SOURCE_FOLDER LUPDATE OPTIONS... (the folders among them)
 set -euo pipefail
 source_folder=$1 lupdate=$2
@@ -18,9 +20,14 @@ while IFS= read -r file; do
     top=${file%%/*}
     case " ${read_folders[*]} " in *" $top "*) ;; *) unread+=("$file") ;; esac
 done < <(cd "$source_folder" &&
-    grep -rlE --include='*.cpp' --include='*.h' \
-        'UPDATER_TEXT\(|QT_TRANSLATE_NOOP\(|translate\("|(^|[^A-Za-z_])tr\(' . |
-    sed 's|^\./||' | grep -vE '^(build[^/]*|tests|texts)/' | sort)
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z '*.cpp' '*.h'
+    else
+        find . \( -name 'build*' -o -name out \) -prune -o \( -name '*.cpp' -o -name '*.h' \) \
+            -print0 | sed -z 's|^\./||'
+    fi | grep -zvE '^(tests/|texts/Translatable\.h$)' |
+    xargs -0 -r grep -lE 'UPDATER_TEXT\(|QT_TRANSLATE_NOOP\(|translate\("|(^|[^A-Za-z_])tr\(' |
+    sort)
 if [ ${#unread[@]} -gt 0 ]; then
     echo "These files mark texts for the window, but lupdate does not read their folders:" >&2
     printf '  %s\n' "${unread[@]}" >&2
