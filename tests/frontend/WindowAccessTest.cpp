@@ -268,11 +268,13 @@ void KeepSpokenEvent(QAccessibleEvent* event)
         said = description;
     // Qt sends a focus event as the focus is set, as it arrives and as it is taken away; the
     // window manager may hand the focus back before or after the next status is set. A status
-    // said twice in a row is one step.
+    // said twice in a row is one step, and so is the same focus twice in a row (the status line
+    // focused twice, whose status is its name and whose utterance ends in its description).
     const auto sameStatus = [&](const std::string& last)
     {
-        return last.size() >= status.size() &&
-               last.compare(last.size() - status.size(), status.size(), status) == 0;
+        return last == said ||
+               (last.size() >= status.size() &&
+                last.compare(last.size() - status.size(), status.size(), status) == 0);
     };
     if (!said.empty() && (spokenEvents->empty() || !sameStatus(spokenEvents->back())))
         spokenEvents->push_back(said);
